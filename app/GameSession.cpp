@@ -1,0 +1,18 @@
+#include "app/GameSession.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/ProcessStatic.h"
+#include "engine/core/Random.h"
+#include "scene/GameScene.h"
+
+GameSession::GameSession(eng::Services services, uint64_t seed) {
+    // What a new process would start with.
+    eng::ProcessStatics::ResetAll();
+    eng::Log::SetEnabled(true);
+    eng::Random::InitState(seed);
+    world_ = std::make_unique<eng::World>(services);
+    scene::RegisterScenes(*world_);
+    world_->LoadSceneNow(scene::kGameSceneIndex);
+}
+
+GameSession::~GameSession() = default;

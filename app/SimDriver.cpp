@@ -1,0 +1,390 @@
+#include "app/SimDriver.h"
+
+#include <charconv>
+#include <cmath>
+#include <deque>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/GameSession.h"
+#include "engine/core/HostBridge.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/PrefStore.h"
+#include "game/core/BaseMenu.h"
+#include "game/core/GameManager.h"
+#include "game/core/MenuManager.h"
+#include "platform/headless/TempFolder.h"
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+// Records every call the game makes, whether the host behind answers or not.
+class RecordingHost final : public eng::HostBridge {
+  public:
+    explicit RecordingHost(std::unique_ptr<eng::HostBridge> inner) : inner_(std::move(inner)) {}
+    bool Call(std::string_view method, const std::vector<std::string>& args) override {
+        calls.push_back({std::string(method), args});
+        return inner_->Call(method, args);
+    }
+    std::optional<std::string> GetStaticString(std::string_view field) override {
+        return inner_->GetStaticString(field);
+    }
+    std::vector<eng::HostCall> calls;
+
+  private:
+    std::unique_ptr<eng::HostBridge> inner_;
+};
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+}
+
+// Splits off the first word; `rest` is what follows, trimmed.
+std::string_view Word(std::string_view s, std::string_view& rest) {
+    s = Trim(s);
+    size_t sp = 0;
+    while (sp < s.size() && !std::isspace(static_cast<unsigned char>(s[sp]))) ++sp;
+    rest = Trim(s.substr(sp));
+    return s.substr(0, sp);
+}
+
+template <class T>
+bool ParseNumber(std::string_view s, T& out) {
+    if (s.empty()) return false;
+    if constexpr (std::is_floating_point_v<T>) {
+        std::string copy(s);
+        char* end = nullptr;
+        double v = std::strtod(copy.c_str(), &end);
+        if (end != copy.c_str() + copy.size() || !std::isfinite(v)) return false;
+        out = static_cast<T>(v);
+        return true;
+    } else {
+        auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+        return r.ec == std::errc() && r.ptr == s.data() + s.size();
+    }
+}
+
+// A float as JSON with its shortest decimal form (0.167, not 0.16699999...).
+json FloatJson(float f) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, f);
+    return json(std::strtod(std::string(buf, r.ptr).c_str(), nullptr));
+}
+
+}  // namespace
+
+std::optional<SimOptions> SimOptions::Parse(int argc, char** argv, std::string& script,
+                                            std::string& error) {
+    SimOptions o;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        auto value = [&](std::string_view& v) {
+            if (i + 1 >= argc) {
+                error = std::string(a) + " needs a value";
+                return false;
+            }
+            v = argv[++i];
+            return true;
+        };
+        std::string_view v;
+        if (a == "--data") {
+            if (!value(v)) return std::nullopt;
+            o.data = std::filesystem::path(std::string(v));
+        } else if (a == "--seed") {
+            if (!value(v) || !ParseNumber(v, o.seed)) {
+                if (error.empty()) error = "--seed takes a non-negative integer";
+                return std::nullopt;
+            }
+        } else if (a == "--now") {
+            if (!value(v)) return std::nullopt;
+            o.now = eng::LocalDateTime::Parse(v);
+            if (!o.now) {
+                error = "--now takes YYYY-MM-DDTHH:MM:SS, not '" + std::string(v) + "'";
+                return std::nullopt;
+            }
+        } else if (a == "--host") {
+            if (!value(v)) return std::nullopt;
+            if (v != "none" && v != "VIVO" && v != "MI" && v != "OPPO") {
+                error = "--host takes none, VIVO, MI or OPPO, not '" + std::string(v) + "'";
+                return std::nullopt;
+            }
+            o.host = v;
+        } else if (a == "--fps") {
+            if (!value(v) || !ParseNumber(v, o.fps) || o.fps < 1 || o.fps > 1000) {
+                if (error.empty()) error = "--fps takes an integer from 1 to 1000";
+                return std::nullopt;
+            }
+        } else if (a == "--test-blocks") {
+            if (!value(v)) return std::nullopt;
+            std::string_view list = v;
+            while (!list.empty()) {
+                size_t comma = list.find(',');
+                std::string_view name = Trim(list.substr(0, comma));
+                if (!name.empty()) o.testBlocks.emplace_back(name);
+                list =
+                    comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
+            }
+        } else if (a.size() > 1 && a[0] == '-') {
+            error = "unknown option " + std::string(a);
+            return std::nullopt;
+        } else if (script.empty()) {
+            script = a;
+        } else {
+            error = "only one script may be given";
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+struct SimDriver::Impl {
+    SimOptions options;
+    std::ostream& out;
+    std::unique_ptr<headless::TempFolder> temp;
+    std::filesystem::path dataFolder;
+    std::unique_ptr<eng::PrefStore> store;
+    std::unique_ptr<eng::ManualClock> clock;
+    std::unique_ptr<RecordingHost> host;
+    std::unique_ptr<GameSession> session;
+    std::vector<std::string> log;
+    int64_t frames = 0;
+    double simTime = 0;
+    int lineNo = 0;
+
+    Impl(SimOptions o, std::ostream& os) : options(std::move(o)), out(os) {}
+
+    void Error(const std::string& message) {
+        json j;
+        j["error"] = "line " + std::to_string(lineNo) + ": " + message;
+        out << j.dump() << "\n";
+        out.flush();
+    }
+
+    bool OpenStore(std::string& error) {
+        store = eng::OpenSqlitePrefStore(dataFolder / eng::kPrefFileName,
+                                         [](const std::string& line) { eng::Log::Error(line); });
+        if (!store) error = "cannot open the preference store in " + dataFolder.string();
+        return store != nullptr;
+    }
+
+    void Launch() {
+        eng::Services services{store.get(), clock.get(), host.get()};
+        session = std::make_unique<GameSession>(services, options.seed);
+    }
+
+    void Frame() {
+        const float dt = 1.0f / static_cast<float>(options.fps);
+        session->Frame(dt);
+        clock->Advance(dt);
+        simTime += dt;
+        ++frames;
+    }
+
+    void RunFrames(int64_t n) {
+        for (int64_t i = 0; i < n; ++i) Frame();
+    }
+
+    json Dump() {
+        eng::World& w = session->world();
+        json j;
+        j["t"] = std::round(simTime * 1e6) / 1e6;
+        j["frame"] = frames;
+        j["timeScale"] = FloatJson(w.time().timeScale);
+        j["runState"] = RunStateName(Game::gameState);
+        GameManager* gm = GameManager::Instance();
+        j["screen"] = gm ? json(GameStateName(gm->currentState)) : json(nullptr);
+        j["previous"] = gm ? json(GameStateName(gm->previousState)) : json(nullptr);
+        json stack = json::array();
+        if (MenuManager* mm = MenuManager::Instance())
+            for (auto s : mm->navigationStack) stack.push_back(GameStateName(s));
+        j["stack"] = stack;
+        json screens = json::array();
+        w.ForEachObject([&](eng::GameObject& o) {
+            if (!o.activeInHierarchy()) return;
+            for (auto& c : o.components())
+                if (auto* menu = dynamic_cast<BaseMenu*>(c.get()))
+                    screens.push_back(GameStateName(menu->state));
+        });
+        j["screens"] = screens;
+        json prefs = json::object(), types = json::object();
+        for (auto& e : store->All()) {
+            std::visit(
+                [&](auto& v) {
+                    using V = std::decay_t<decltype(v)>;
+                    if constexpr (std::is_same_v<V, float>)
+                        prefs[e.key] = FloatJson(v);
+                    else
+                        prefs[e.key] = v;
+                },
+                e.value);
+            types[e.key] = eng::PrefTypeName(e.type());
+        }
+        j["prefs"] = prefs;
+        j["prefTypes"] = types;
+        json calls = json::array();
+        for (auto& c : host->calls) calls.push_back({{"method", c.method}, {"args", c.args}});
+        host->calls.clear();
+        j["hostCalls"] = calls;
+        j["log"] = log;
+        log.clear();
+        return j;
+    }
+
+    void Call(std::string_view target, std::string_view arg) {
+        size_t dot = target.find('.');
+        if (dot == std::string_view::npos || dot == 0 || dot + 1 == target.size())
+            return Error("call needs TYPE.METHOD, not '" + std::string(target) + "'");
+        std::string typeName(target.substr(0, dot)), method(target.substr(dot + 1));
+        const eng::TypeInfo* type = eng::TypeInfo::FindByName(typeName);
+        if (!type) return Error("unknown component type " + typeName);
+        eng::Component* c = session->world().FindComponentByType(*type, true);
+        if (!c) return Error("no live " + typeName + " in the scene");
+        const eng::MethodInfo* m = type->FindMethod(method);
+        if (!m) return Error(typeName + " has no operation '" + method + "'");
+        eng::CallArg a;
+        if (!arg.empty()) {
+            a = std::string(arg);
+            // Screen states may be given by name.
+            if (m->arg == eng::ArgKind::Int)
+                for (int s = 0; s <= static_cast<int>(ScreenState::ExitPopUp); ++s)
+                    if (arg == GameStateName(static_cast<ScreenState>(s))) a = s;
+        }
+        std::string error;
+        if (!session->world().CallMethod(*c, method, a, &error)) Error(error);
+    }
+
+    bool Run(const std::string& raw) {
+        ++lineNo;
+        std::string_view line = Trim(raw);
+        if (line.empty() || line[0] == '#') return true;
+        std::string_view rest;
+        std::string_view cmd = Word(line, rest);
+        if (cmd == "frames") {
+            int64_t n;
+            if (!ParseNumber(rest, n) || n < 0)
+                Error("frames takes a non-negative integer");
+            else
+                RunFrames(n);
+        } else if (cmd == "wait") {
+            double s;
+            if (!ParseNumber(rest, s) || s < 0)
+                Error("wait takes a non-negative number of seconds");
+            else
+                RunFrames(static_cast<int64_t>(std::ceil(s * options.fps - 1e-9)));
+        } else if (cmd == "call") {
+            std::string_view arg;
+            std::string_view target = Word(rest, arg);
+            if (target.empty())
+                Error("call needs TYPE.METHOD");
+            else
+                Call(target, arg);
+        } else if (cmd == "key") {
+            eng::KeyCode k = eng::KeyCodeFromName(rest);
+            if (k == eng::KeyCode::None)
+                return Error("unknown key '" + std::string(rest) + "'"), true;
+            session->world().input().PressKey(k);
+            Frame();
+        } else if (cmd == "clock") {
+            auto t = eng::LocalDateTime::Parse(rest);
+            if (!t)
+                Error("clock takes YYYY-MM-DDTHH:MM:SS");
+            else
+                clock->Set(*t);
+        } else if (cmd == "pref-int" || cmd == "pref-float" || cmd == "pref-string") {
+            std::string_view value;
+            std::string_view key = Word(rest, value);
+            if (key.empty()) return Error(std::string(cmd) + " needs a key"), true;
+            if (cmd == "pref-string") {
+                store->SetString(key, value);
+            } else if (cmd == "pref-int") {
+                int v;
+                if (!ParseNumber(value, v))
+                    Error("pref-int takes an integer value");
+                else
+                    store->SetInt(key, v);
+            } else {
+                float v;
+                if (!ParseNumber(value, v))
+                    Error("pref-float takes a number value");
+                else
+                    store->SetFloat(key, v);
+            }
+        } else if (cmd == "pref-delete") {
+            if (rest.empty())
+                Error("pref-delete needs a key");
+            else
+                store->DeleteKey(rest);
+        } else if (cmd == "relaunch") {
+            session.reset();
+            store.reset();
+            std::string error;
+            if (!OpenStore(error)) {
+                Error(error);
+                return false;
+            }
+            Launch();
+        } else if (cmd == "dump") {
+            out << Dump().dump() << "\n";
+            out.flush();
+        } else if (cmd == "quit") {
+            return false;
+        } else {
+            Error("unknown command '" + std::string(cmd) + "'");
+        }
+        return true;
+    }
+};
+
+SimDriver::SimDriver(SimOptions options, std::ostream& out)
+    : impl_(std::make_unique<Impl>(std::move(options), out)) {}
+
+SimDriver::~SimDriver() {
+    // The game goes before the services it uses.
+    impl_->session.reset();
+    eng::Log::SetTap(nullptr);
+}
+
+bool SimDriver::Start(std::string& error) {
+    Impl& s = *impl_;
+    eng::Log::SetTap([&s](eng::LogLevel level, std::string_view line) {
+        s.log.push_back((level == eng::LogLevel::Error ? "error: " : "") + std::string(line));
+    });
+    // The dumps carry the log; the terminal stays quiet.
+    eng::Log::SetSink(nullptr);
+    try {
+        if (s.options.data) {
+            s.dataFolder = *s.options.data;
+        } else {
+            s.temp = std::make_unique<headless::TempFolder>();
+            s.dataFolder = s.temp->path();
+        }
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+    if (!s.OpenStore(error)) return false;
+    s.clock = std::make_unique<eng::ManualClock>(s.options.now ? *s.options.now
+                                                               : eng::SystemClock().Now());
+    std::unique_ptr<eng::HostBridge> inner;
+    if (s.options.host == "none")
+        inner = std::make_unique<eng::NoHost>();
+    else
+        inner = std::make_unique<eng::ScriptedHost>(s.options.host);
+    s.host = std::make_unique<RecordingHost>(std::move(inner));
+    s.Launch();
+    return true;
+}
+
+bool SimDriver::RunLine(const std::string& line) {
+    return impl_->Run(line);
+}
+
+void SimDriver::RunScript(std::istream& in) {
+    std::string line;
+    while (std::getline(in, line))
+        if (!RunLine(line)) break;
+}

@@ -1,0 +1,27 @@
+#include "engine/core/Math.h"
+
+namespace eng {
+
+Quat Quat::Euler(float xDeg, float yDeg, float zDeg) {
+    auto axis = [](float deg, float ax, float ay, float az) {
+        float h = deg * kDeg2Rad * 0.5f, s = std::sin(h);
+        return Quat{ax * s, ay * s, az * s, std::cos(h)};
+    };
+    return axis(yDeg, 0, 1, 0) * axis(xDeg, 1, 0, 0) * axis(zDeg, 0, 0, 1);
+}
+
+Vec3 Quat::EulerAngles() const {
+    // Inverse of Euler() for the y-x-z order.
+    float sinX = 2.0f * (w * x - y * z);
+    sinX = Clamp(sinX, -1.0f, 1.0f);
+    float ex = std::asin(sinX);
+    float ey = std::atan2(2.0f * (w * y + x * z), 1.0f - 2.0f * (x * x + y * y));
+    float ez = std::atan2(2.0f * (w * z + x * y), 1.0f - 2.0f * (x * x + z * z));
+    auto deg = [](float r) {
+        float d = r / kDeg2Rad;
+        return d < 0 ? d + 360.0f : d;
+    };
+    return {deg(ex), deg(ey), deg(ez)};
+}
+
+}  // namespace eng

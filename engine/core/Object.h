@@ -1,0 +1,298 @@
+#pragma once
+// Scene objects, their transforms and components, and weak references to them.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Type.h"
+
+namespace eng {
+
+class World;
+class GameObject;
+class Component;
+class Routine;
+using RoutineId = uint32_t;
+
+namespace detail {
+GameObject* ResolveObject(uint32_t index, uint32_t serial);
+Component* ResolveComponent(uint32_t index, uint32_t serial);
+// While an object tree is being cloned, references into the original tree are
+// turned into references to the clone's objects as they are copied.
+void RemapObjectRef(uint32_t& index, uint32_t& serial);
+void RemapComponentRef(uint32_t& index, uint32_t& serial);
+extern bool g_cloning;
+}  // namespace detail
+
+// Weak reference to a scene object: reads as absent once the object is gone.
+class ObjectRef {
+  public:
+    ObjectRef() = default;
+    ObjectRef(const GameObject* o);  // NOLINT: as easy to assign as a pointer
+    ObjectRef(const GameObject& o) : ObjectRef(&o) {}
+    ObjectRef(const ObjectRef& o) : index_(o.index_), serial_(o.serial_) {
+        if (detail::g_cloning) detail::RemapObjectRef(index_, serial_);
+    }
+    ObjectRef& operator=(const ObjectRef& o) = default;
+
+    GameObject* get() const { return serial_ ? detail::ResolveObject(index_, serial_) : nullptr; }
+    GameObject* operator->() const { return get(); }
+    GameObject& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    bool operator==(const ObjectRef& o) const { return get() == o.get(); }
+    bool operator==(const GameObject* o) const { return get() == o; }
+
+  private:
+    uint32_t index_ = 0, serial_ = 0;
+};
+
+// Weak reference to a component of type T (or a type derived from it).
+template <class T>
+class Ref {
+  public:
+    Ref() = default;
+    Ref(const T* c);  // NOLINT
+    Ref(const T& c) : Ref(&c) {}
+    Ref(const Ref& o) : index_(o.index_), serial_(o.serial_) {
+        if (detail::g_cloning) detail::RemapComponentRef(index_, serial_);
+    }
+    template <class U>
+    requires std::is_base_of_v<T, U> Ref(const Ref<U>& o) : Ref(o.get()) {}
+    Ref& operator=(const Ref& o) = default;
+
+    T* get() const {
+        return serial_ ? static_cast<T*>(detail::ResolveComponent(index_, serial_)) : nullptr;
+    }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    bool operator==(const Ref& o) const { return get() == o.get(); }
+    bool operator==(const T* o) const { return get() == o; }
+
+  private:
+    uint32_t index_ = 0, serial_ = 0;
+};
+
+class Transform {
+  public:
+    Vec3 localPosition;
+    Quat localRotation;
+    Vec3 localScale = Vec3::one();
+
+    GameObject& gameObject() const { return *owner_; }
+    Transform* parent() const;
+    // Re-parents; with worldPositionStays the world position is kept.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* GetChild(int i) const;
+    // Descendant by a path of child names such as "Panel/Score"; inactive
+    // children count. Nothing when a step is missing.
+    Transform* Find(std::string_view path) const;
+
+    Vec3 position() const;
+    void SetPosition(Vec3 world);
+    Quat rotation() const;
+    void SetRotation(Quat world);
+    Vec3 lossyScale() const;
+    Vec3 TransformPoint(Vec3 local) const;
+    Vec3 InverseTransformPoint(Vec3 world) const;
+    void Translate(Vec3 worldDelta) { SetPosition(position() + worldDelta); }
+    void SetAsLastSibling();
+
+  private:
+    friend class World;
+    friend class GameObject;
+    GameObject* owner_ = nullptr;
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;
+};
+
+class Component {
+  public:
+    Component() = default;
+    // A copy takes the field values only; identity and lifecycle start afresh.
+    Component(const Component& o) : enabled_(o.enabled_) {}
+    Component& operator=(const Component&) = delete;
+    virtual ~Component() = default;
+
+    static const TypeInfo& StaticType();
+    virtual const TypeInfo& GetType() const { return StaticType(); }
+    virtual std::unique_ptr<Component> Clone() const = 0;
+
+    GameObject& gameObject() const { return *owner_; }
+    Transform& transform() const;
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool on);
+    bool isActiveAndEnabled() const { return enabledCalled_; }
+    const std::string& name() const;
+    const std::string& tag() const;
+    bool CompareTag(std::string_view t) const;
+
+    // Lifecycle, in order. Awake runs once, when the object is first active.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void FixedUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    // Contact from the physics layer with another object's volume.
+    virtual void OnTriggerEnter(GameObject& other) { (void)other; }
+
+    // Delayed calls of operations registered by name, on scaled game time.
+    void Invoke(std::string_view method, float delay);
+    void InvokeRepeating(std::string_view method, float firstDelay, float rate);
+    void CancelInvoke();
+    void CancelInvoke(std::string_view method);
+    bool IsInvoking() const;
+    bool IsInvoking(std::string_view method) const;
+
+    // Timed routines; they end when the object is deactivated or destroyed.
+    RoutineId StartCoroutine(Routine routine);
+    void StopCoroutine(RoutineId id);
+    void StopAllCoroutines();
+
+    template <class T>
+    T* GetComponent() const;
+
+    World& world() const;
+    uint64_t sequence() const { return seq_; }
+
+  private:
+    friend class World;
+    friend class GameObject;
+    template <class T>
+    friend class Ref;
+    GameObject* owner_ = nullptr;
+    uint32_t slot_ = 0, serial_ = 0;
+    uint64_t seq_ = 0;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool enabledCalled_ = false;
+    bool started_ = false;
+    bool startQueued_ = false;
+    bool ticking_ = false;
+    bool listed_ = false;
+    bool dead_ = false;
+};
+
+class GameObject {
+  public:
+    std::string name;
+    std::string tag = "Untagged";
+    int layer = 0;
+
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool on);
+    bool CompareTag(std::string_view t) const { return tag == t; }
+    bool isTemplate() const { return isTemplate_; }
+    bool destroyPending() const { return destroyPending_; }
+    World& world() const { return *world_; }
+
+    // Adds a component; on an active object it wakes at once.
+    template <class T>
+    T* AddComponent();
+    Component* AddComponent(std::unique_ptr<Component> c);
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  private:
+    friend class World;
+    friend class Transform;
+    explicit GameObject(World& w) : world_(&w) { transform_.owner_ = this; }
+    World* world_;
+    Transform transform_;
+    std::vector<std::unique_ptr<Component>> components_;
+    uint32_t slot_ = 0, serial_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool destroyPending_ = false;
+    bool persistent_ = false;
+    bool isTemplate_ = false;
+    bool building_ = false;
+    friend class ObjectRef;
+};
+
+inline ObjectRef::ObjectRef(const GameObject* o) {
+    if (o) {
+        index_ = o->slot_;
+        serial_ = o->serial_;
+    }
+}
+
+template <class T>
+Ref<T>::Ref(const T* c) {
+    if (c) {
+        index_ = c->Component::slot_;
+        serial_ = c->Component::serial_;
+    }
+}
+
+template <class T>
+T* GameObject::AddComponent() {
+    return static_cast<T*>(AddComponent(std::make_unique<T>()));
+}
+
+template <class T>
+T* GameObject::GetComponent() const {
+    for (auto& c : components_)
+        if (!c->dead_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (auto* t = GetComponent<T>()) return t;
+    for (auto* child : transform_.children_)
+        if (auto* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+template <class T>
+void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    for (auto& c : components_)
+        if (!c->dead_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    for (auto* child : transform_.children_) child->GetComponentsInChildren(out, includeInactive);
+}
+
+template <class T>
+T* Component::GetComponent() const {
+    return owner_->GetComponent<T>();
+}
+
+template <class T>
+TypeInfo MakeTypeInfo(const char* name) {
+    TypeInfo info;
+    info.name = name;
+    info.base = &T::Super::StaticType();
+    using Base = Component;
+    info.hasUpdate = !std::is_same_v<decltype(&T::Update), void (Base::*)()>;
+    info.hasLateUpdate = !std::is_same_v<decltype(&T::LateUpdate), void (Base::*)()>;
+    info.hasFixedUpdate = !std::is_same_v<decltype(&T::FixedUpdate), void (Base::*)()>;
+    // Orders and operations are inherited unless the type says otherwise.
+    info.executionOrder = info.base->executionOrder;
+    TypeBuilder<T> builder(info);
+    T::Describe(builder);
+    return info;
+}
+
+}  // namespace eng

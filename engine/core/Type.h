@@ -1,0 +1,171 @@
+#pragma once
+// Runtime type records of components: their name, base, execution order, which
+// ticks they implement, and the operations that may be called by name
+// (delayed calls, buttons, host messages, scripts).
+#include <charconv>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+namespace eng {
+
+class Component;
+
+// The one argument of a call by name.
+using CallArg = std::variant<std::monostate, int, float, std::string>;
+
+enum class ArgKind { None, Int, Float, Bool, String };
+
+struct MethodInfo {
+    std::string name;
+    ArgKind arg = ArgKind::None;
+    // Calls the operation on `self`; on a bad argument writes `error` and returns false.
+    bool (*invoke)(Component& self, const CallArg& arg, std::string* error) = nullptr;
+};
+
+class TypeInfo {
+  public:
+    std::string name;
+    const TypeInfo* base = nullptr;
+    int executionOrder = 0;
+    bool hasUpdate = false, hasLateUpdate = false, hasFixedUpdate = false;
+    std::vector<MethodInfo> methods;
+
+    // Looks in this type and then its bases.
+    const MethodInfo* FindMethod(std::string_view method) const;
+    bool IsA(const TypeInfo& other) const;
+
+    static const TypeInfo* FindByName(std::string_view name);
+    static const std::vector<const TypeInfo*>& All();
+    static void Register(const TypeInfo& t);
+};
+
+template <class T>
+class TypeBuilder;
+
+namespace detail {
+
+template <class M>
+struct MemberTraits;
+template <class C, class R>
+struct MemberTraits<R (C::*)()> {
+    using Class = C;
+    using Arg = void;
+};
+template <class C, class R, class A>
+struct MemberTraits<R (C::*)(A)> {
+    using Class = C;
+    using Arg = std::remove_cvref_t<A>;
+};
+
+template <class A>
+constexpr ArgKind KindOf() {
+    if constexpr (std::is_void_v<A>)
+        return ArgKind::None;
+    else if constexpr (std::is_same_v<A, bool>)
+        return ArgKind::Bool;
+    else if constexpr (std::is_integral_v<A> || std::is_enum_v<A>)
+        return ArgKind::Int;
+    else if constexpr (std::is_floating_point_v<A>)
+        return ArgKind::Float;
+    else {
+        static_assert(std::is_same_v<A, std::string> || std::is_same_v<A, std::string_view>,
+                      "callable operations take nothing, a number, a bool, an enum or a string");
+        return ArgKind::String;
+    }
+}
+
+bool ArgToInt(const CallArg& a, long long& out, std::string* error);
+bool ArgToFloat(const CallArg& a, float& out, std::string* error);
+bool ArgToBool(const CallArg& a, bool& out, std::string* error);
+std::string ArgToString(const CallArg& a);
+
+template <auto M>
+bool InvokeThunk(Component& self, const CallArg& arg, std::string* error) {
+    using Traits = MemberTraits<decltype(M)>;
+    using C = typename Traits::Class;
+    using A = typename Traits::Arg;
+    auto& obj = static_cast<C&>(self);
+    if constexpr (std::is_void_v<A>) {
+        (void)arg;
+        (void)error;
+        (obj.*M)();
+    } else if constexpr (std::is_same_v<A, bool>) {
+        bool v;
+        if (!ArgToBool(arg, v, error)) return false;
+        (obj.*M)(v);
+    } else if constexpr (std::is_integral_v<A> || std::is_enum_v<A>) {
+        long long v;
+        if (!ArgToInt(arg, v, error)) return false;
+        (obj.*M)(static_cast<A>(v));
+    } else if constexpr (std::is_floating_point_v<A>) {
+        float v;
+        if (!ArgToFloat(arg, v, error)) return false;
+        (obj.*M)(static_cast<A>(v));
+    } else {
+        std::string s = ArgToString(arg);
+        (obj.*M)(A(s));
+    }
+    return true;
+}
+
+}  // namespace detail
+
+template <class T>
+class TypeBuilder {
+  public:
+    explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+    // Lower orders run their handlers first; the default is 0.
+    void Order(int order) { info_.executionOrder = order; }
+    template <auto M>
+    void Method(const char* name) {
+        using C = typename detail::MemberTraits<decltype(M)>::Class;
+        static_assert(std::is_base_of_v<C, T>, "operation of another class");
+        info_.methods.push_back({name,
+                                 detail::KindOf<typename detail::MemberTraits<decltype(M)>::Arg>(),
+                                 &detail::InvokeThunk<M>});
+    }
+
+  private:
+    TypeInfo& info_;
+};
+
+struct TypeRegistration {
+    explicit TypeRegistration(const TypeInfo& (*get)()) { TypeInfo::Register(get()); }
+};
+
+}  // namespace eng
+
+// In a component class body: declares its type record and its clone.
+#define ENG_COMPONENT(T, BaseT)                                \
+  public:                                                      \
+    using Self = T;                                            \
+    using Super = BaseT;                                       \
+    static const ::eng::TypeInfo& StaticType();                \
+    const ::eng::TypeInfo& GetType() const override {          \
+        return StaticType();                                   \
+    }                                                          \
+    std::unique_ptr<::eng::Component> Clone() const override { \
+        return std::make_unique<T>(*this);                     \
+    }                                                          \
+    static void Describe(::eng::TypeBuilder<T>& t);            \
+                                                               \
+  private:
+
+#define ENG_CONCAT_(a, b) a##b
+#define ENG_CONCAT(a, b) ENG_CONCAT_(a, b)
+
+// In the component's source file, followed by the body of Describe(t).
+#define ENG_DEFINE_COMPONENT(T)                                                \
+    const ::eng::TypeInfo& T::StaticType() {                                   \
+        static const ::eng::TypeInfo info = ::eng::MakeTypeInfo<T>(#T);        \
+        return info;                                                           \
+    }                                                                          \
+    static const ::eng::TypeRegistration ENG_CONCAT(s_typeRegistration_,       \
+                                                    __LINE__){&T::StaticType}; \
+    void T::Describe([[maybe_unused]] ::eng::TypeBuilder<T>& t)
+
+// Inside Describe: registers the operation under its own name.
+#define ENG_METHOD(name) t.template Method<&Self::name>(#name)

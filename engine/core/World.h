@@ -1,0 +1,311 @@
+#pragma once
+// The world: every scene object, the frame loop, scenes, time, delayed calls,
+// routines and the services (preference store, clock, host) the game reads.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Input.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+
+namespace eng {
+
+class PrefStore;
+class DeviceClock;
+class HostBridge;
+
+struct TimeState {
+    double time = 0;  // scaled game time
+    double unscaledTime = 0;
+    float deltaTime = 0;  // scaled, clamped
+    float unscaledDeltaTime = 0;
+    float timeScale = 1;
+    float fixedDeltaTime = 0.02f;
+    float maximumDeltaTime = 1.0f / 3.0f;
+    int64_t frameCount = 0;
+    bool inFixedStep = false;
+    double fixedAccumulator = 0;
+};
+
+// Hooks for engine systems (physics, animation, rendering) into the frame.
+class WorldSystem {
+  public:
+    virtual ~WorldSystem() = default;
+    virtual void FixedStep(float dt) { (void)dt; }
+    virtual void PostLateUpdate() {}
+};
+
+struct Services {
+    PrefStore* prefs = nullptr;
+    DeviceClock* clock = nullptr;
+    HostBridge* host = nullptr;
+};
+
+class World {
+  public:
+    using SceneBuilder = std::function<void(World&)>;
+
+    explicit World(Services services);
+    ~World();  // tears down without lifecycle calls, as a process end would
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world components see through the static facades (Time, Input, ...).
+    static World* Current();
+
+    Services& services() { return services_; }
+    TimeState& time() { return time_; }
+    InputState& input() { return input_; }
+
+    // Objects.
+    GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+    // A template: an object tree outside the scene, never ticked or found,
+    // kept across scene loads, cloned by Instantiate.
+    GameObject& CreateTemplate(std::string name);
+    GameObject* FindTemplate(std::string_view name) const;
+    GameObject& Instantiate(const GameObject& original, GameObject* parent = nullptr);
+    GameObject& Instantiate(const GameObject& original, Vec3 position, Quat rotation);
+    void Destroy(GameObject& o);  // at the end of the frame
+    void Destroy(Component& c);
+    void DontDestroyOnLoad(GameObject& o);
+    bool IsPersistent(const GameObject& o) const;
+
+    // Finds skip templates; the plain forms see active objects only.
+    GameObject* Find(std::string_view name) const;
+    GameObject* FindWithTag(std::string_view tag) const;
+    void FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
+    int CountWithTag(std::string_view tag) const;
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const;
+    template <class T>
+    void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const;
+    Component* FindComponentByType(const TypeInfo& type, bool includeInactive) const;
+    // Every live scene object, depth first from the roots in creation order.
+    void ForEachObject(const std::function<void(GameObject&)>& fn) const;
+    size_t objectCount() const { return liveObjects_; }
+
+    // Scenes.
+    void RegisterScene(int buildIndex, std::string name, SceneBuilder build);
+    // Loads at the end of the current (or next) frame.
+    void LoadScene(int buildIndex);
+    // Loads at once; for the app's first load, never from a component.
+    void LoadSceneNow(int buildIndex);
+    // Runs pending destructions now when no frame is running (tests, tools).
+    void FlushPendingDestroys();
+    int activeSceneIndex() const { return activeScene_; }
+    const std::string& activeSceneName() const;
+
+    // One frame of `unscaledDt` seconds.
+    void Step(float unscaledDt);
+    void SetTimeScale(float s) { time_.timeScale = s < 0 ? 0 : s; }
+
+    // A text message for the named object, delivered at the start of the next
+    // frame to every component of it that registered `method`.
+    void PostMessage(std::string objectName, std::string method, std::string text);
+    // Calls `method` on every component of `o` that registered it; false when none did.
+    bool SendMessage(GameObject& o, std::string_view method, const CallArg& arg);
+    // Calls a registered operation; errors (unknown name, bad argument) are returned.
+    bool CallMethod(Component& c, std::string_view method, const CallArg& arg, std::string* error);
+
+    void AddSystem(WorldSystem* s) { systems_.push_back(s); }
+    void RemoveSystem(WorldSystem* s);
+
+    // Objects created inside a build scope wake (Awake/OnEnable) together when
+    // the outermost scope closes, so that every object of a scene exists before
+    // the first creation handler runs.
+    class BuildScope {
+      public:
+        explicit BuildScope(World& w) : w_(w) { ++w_.buildDepth_; }
+        ~BuildScope() { w_.EndBuild(); }
+        BuildScope(const BuildScope&) = delete;
+        BuildScope& operator=(const BuildScope&) = delete;
+
+      private:
+        World& w_;
+    };
+
+    // Internals used by Component, GameObject and the references.
+    GameObject* ResolveObject(uint32_t index, uint32_t serial) const;
+    Component* ResolveComponent(uint32_t index, uint32_t serial) const;
+    void AttachComponent(GameObject& o, std::unique_ptr<Component> c);
+    void SetObjectActive(GameObject& o, bool on);
+    void SetObjectActiveRefresh(GameObject& o) { RefreshHierarchy(o); }
+    void DetachRoot(GameObject& o);
+    void AttachRoot(GameObject& o);
+    void SetComponentEnabled(Component& c, bool on);
+    void ScheduleCall(Component& c, std::string_view method, double delay, double rate);
+    void CancelCalls(const Component& c, std::string_view method, bool all);
+    bool HasCalls(const Component& c, std::string_view method, bool all) const;
+    RoutineId StartRoutine(Component& c, Routine r);
+    void StopRoutine(RoutineId id);
+    void StopRoutinesOf(const Component& c);
+    size_t pendingCallCount() const;
+    size_t routineCount() const;
+
+  private:
+    struct ObjSlot {
+        uint32_t serial = 0;
+        GameObject* obj = nullptr;
+    };
+    struct CompSlot {
+        uint32_t serial = 0;
+        Component* comp = nullptr;
+    };
+    struct TickEntry {
+        int order;
+        uint64_t seq;
+        Component* c;
+    };
+    struct DelayedCall {
+        double due;
+        uint64_t seq;
+        double rate;  // <= 0: once
+        uint32_t compIndex, compSerial;
+        const MethodInfo* method;  // null once cancelled
+    };
+    struct RoutineSlot {
+        Routine::Handle h;
+        uint32_t compIndex = 0, compSerial = 0;
+        RoutineId id = 0;
+        WaitRequest wait;
+        double resumeAt = 0;
+        int64_t resumeFrame = 0;
+        bool running = false;
+        bool stop = false;
+    };
+    struct Scene {
+        int index;
+        std::string name;
+        SceneBuilder build;
+    };
+    struct Message {
+        std::string object, method, text;
+    };
+
+    uint32_t AllocObjectSlot(GameObject* o);
+    uint32_t AllocComponentSlot(Component* c, uint32_t& serial);
+    GameObject& NewObject(std::string name, GameObject* parent, bool isTemplate);
+    void EndBuild();
+    void Wake(GameObject& o);
+    void SyncComponent(Component& c);
+    void RefreshHierarchy(GameObject& o);
+    void Enroll(Component& c);
+    void RunStarts();
+    void MergeTicks();
+    void Dispatch(std::vector<TickEntry>& list, void (Component::*fn)());
+    void RunDelayedCalls();
+    void RunRoutines();
+    void ArmRoutine(RoutineSlot& s);
+    void DeliverMessages();
+    void FlushDestroys();
+    void Kill(GameObject& o);
+    void Free(GameObject* o);
+    void CompactTicks();
+    void DoLoadScene(int buildIndex);
+    bool SkipForFind(const GameObject& o, bool includeInactive) const;
+    void Traverse(const std::function<void(GameObject&)>& fn, bool includeTemplates) const;
+    GameObject& CloneTree(const GameObject& src, GameObject* parent);
+
+    Services services_;
+    TimeState time_;
+    InputState input_;
+    std::vector<ObjSlot> objSlots_;
+    std::vector<uint32_t> objFree_;
+    std::vector<CompSlot> compSlots_;
+    std::vector<uint32_t> compFree_;
+    std::vector<GameObject*> roots_;
+    std::vector<GameObject*> templates_;
+    size_t liveObjects_ = 0;
+    uint64_t nextSeq_ = 1;
+
+    int buildDepth_ = 0;
+    std::vector<ObjectRef> buildQueue_;
+
+    std::vector<Ref<Component>> startQueue_, startBatch_;
+    std::vector<Component*> tickAdds_;
+    std::vector<TickEntry> updates_, lateUpdates_, fixedUpdates_;
+    bool ticksDirty_ = false;
+
+    std::vector<DelayedCall> calls_;  // min-heap on (due, seq)
+    std::vector<DelayedCall> callBatch_;
+    size_t batchPos_ = 0;
+    std::vector<RoutineSlot> routines_;
+    RoutineId nextRoutineId_ = 1;
+
+    std::vector<ObjectRef> destroyQueue_;
+    std::vector<Ref<Component>> componentDestroyQueue_;
+    std::vector<GameObject*> freeList_;
+    std::vector<ObjectRef> sweepOwners_;
+
+    std::vector<Scene> scenes_;
+    int activeScene_ = -1;
+    int pendingScene_ = -1;
+    bool inFrame_ = false;
+
+    std::deque<Message> messages_;
+    std::vector<WorldSystem*> systems_;
+    World* previous_ = nullptr;
+};
+
+template <class T>
+T* World::FindObjectOfType(bool includeInactive) const {
+    T* found = nullptr;
+    Traverse(
+        [&](GameObject& o) {
+            if (found || SkipForFind(o, includeInactive)) return;
+            for (auto& c : o.components())
+                if (auto* t = dynamic_cast<T*>(c.get()); t && !c->dead_) {
+                    found = t;
+                    return;
+                }
+        },
+        false);
+    return found;
+}
+
+template <class T>
+void World::FindObjectsOfType(std::vector<T*>& out, bool includeInactive) const {
+    Traverse(
+        [&](GameObject& o) {
+            if (SkipForFind(o, includeInactive)) return;
+            for (auto& c : o.components())
+                if (auto* t = dynamic_cast<T*>(c.get()); t && !c->dead_) out.push_back(t);
+        },
+        false);
+}
+
+// Static facades over the current world, in the game's vocabulary.
+struct Time {
+    static float deltaTime();
+    static float unscaledDeltaTime();
+    static float time();
+    static double timeAsDouble();
+    static float unscaledTime();
+    static float timeScale();
+    static void SetTimeScale(float s);
+    static float fixedDeltaTime();
+    static int64_t frameCount();
+};
+
+struct SceneManager {
+    static void LoadScene(int buildIndex);
+    static int activeSceneIndex();
+    static const std::string& activeSceneName();
+};
+
+// Short forms for the game's object operations on the current world.
+GameObject* FindWithTag(std::string_view tag);
+int CountWithTag(std::string_view tag);
+void Destroy(GameObject& o);
+void DontDestroyOnLoad(GameObject& o);
+template <class T>
+T* FindObjectOfType(bool includeInactive = false) {
+    World* w = World::Current();
+    return w ? w->FindObjectOfType<T>(includeInactive) : nullptr;
+}
+
+}  // namespace eng

@@ -1,0 +1,3 @@
+#include "game/progression/CharacterSelection.h"
+
+ENG_DEFINE_COMPONENT(CharacterSelection) {}

@@ -1,0 +1,3 @@
+#include "game/progression/MissionsPanel.h"
+
+ENG_DEFINE_COMPONENT(MissionsPanel) {}

@@ -1,0 +1,3 @@
+#include "game/progression/_StoreManagers.h"
+
+ENG_DEFINE_COMPONENT(_StoreManagers) {}

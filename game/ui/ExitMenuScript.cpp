@@ -1,0 +1,3 @@
+#include "game/ui/ExitMenuScript.h"
+
+ENG_DEFINE_COMPONENT(ExitMenuScript) {}

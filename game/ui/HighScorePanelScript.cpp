@@ -1,0 +1,3 @@
+#include "game/ui/HighScorePanelScript.h"
+
+ENG_DEFINE_COMPONENT(HighScorePanelScript) {}

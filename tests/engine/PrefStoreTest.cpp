@@ -1,0 +1,560 @@
+#include "engine/prefs/PrefStore.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
+#include <algorithm>
+#include <bit>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <random>
+#include <regex>
+
+namespace {
+
+namespace fs = std::filesystem;
+using eng::PrefEntry;
+using eng::PrefStore;
+using eng::PrefType;
+using eng::PrefValue;
+
+// A fresh folder under the system temp folder, removed with its contents.
+class TempDir {
+  public:
+    TempDir() {
+        std::random_device rd;
+        path_ = fs::temp_directory_path() /
+                ("lanes-prefs-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
+        fs::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+struct ErrorLog {
+    std::vector<std::string> lines;
+    std::function<void(const std::string&)> Sink() {
+        return [this](const std::string& line) { lines.push_back(line); };
+    }
+};
+
+// "k12"-style names. (Built by append: GCC 12 warns falsely on literal + to_string.)
+std::string Numbered(std::string_view prefix, long long n) {
+    std::string s(prefix);
+    s += std::to_string(n);
+    return s;
+}
+
+std::string ReadBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& p, std::string_view bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> FileNames(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> MovedAside(const fs::path& dir) {
+    std::vector<std::string> names = FileNames(dir);
+    std::erase_if(names,
+                  [](const std::string& n) { return n.find(".unreadable-") == std::string::npos; });
+    return names;
+}
+
+// Same type and same bits (any NaN matches any NaN, -0.0f does not match 0.0f).
+bool SameValue(const PrefValue& a, const PrefValue& b) {
+    if (a.index() != b.index()) return false;
+    if (const float* fa = std::get_if<float>(&a)) {
+        const float fb = std::get<float>(b);
+        return (std::isnan(*fa) && std::isnan(fb)) ||
+               std::bit_cast<std::uint32_t>(*fa) == std::bit_cast<std::uint32_t>(fb);
+    }
+    return a == b;
+}
+
+std::string Describe(const PrefValue& v) {
+    return std::visit(
+        [](const auto& x) -> std::string {
+            if constexpr (std::is_same_v<std::decay_t<decltype(x)>, std::string>) {
+                return "\"" + x + "\"";
+            } else {
+                return std::to_string(x);
+            }
+        },
+        v);
+}
+
+void Set(PrefStore& store, std::string_view key, const PrefValue& v) {
+    std::visit(
+        [&](const auto& x) {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, int>) store.SetInt(key, x);
+            if constexpr (std::is_same_v<T, float>) store.SetFloat(key, x);
+            if constexpr (std::is_same_v<T, std::string>) store.SetString(key, x);
+        },
+        v);
+}
+
+std::unique_ptr<PrefStore> OpenIn(const fs::path& dir, ErrorLog& errors) {
+    return eng::OpenSqlitePrefStore(dir / eng::kPrefFileName, errors.Sink());
+}
+
+// --- Behaviour shared by every store -------------------------------------------------------
+
+enum class Backend { Memory, Sqlite };
+
+class PrefStoreTest : public ::testing::TestWithParam<Backend> {
+  protected:
+    void SetUp() override {
+        Reopen();
+        ASSERT_NE(store_, nullptr);
+    }
+    void TearDown() override {
+        for (const auto& line : errors_.lines) ADD_FAILURE() << "unexpected error: " << line;
+    }
+
+    // The SQLite store is closed and opened again; the memory store has nothing to reopen.
+    void Reopen() {
+        if (GetParam() == Backend::Memory) {
+            if (!store_) store_ = eng::MakeMemoryPrefStore();
+            return;
+        }
+        store_.reset();
+        store_ = OpenIn(dir_.path(), errors_);
+    }
+
+    TempDir dir_;
+    ErrorLog errors_;
+    std::unique_ptr<PrefStore> store_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, PrefStoreTest,
+                         ::testing::Values(Backend::Memory, Backend::Sqlite), [](const auto& p) {
+                             return p.param == Backend::Memory ? "Memory" : "Sqlite";
+                         });
+
+TEST_P(PrefStoreTest, TypedReadsGiveValueDefaultOrZero) {
+    store_->SetInt("int", 7);
+    store_->SetFloat("float", 2.5f);
+    store_->SetString("string", "hi");
+
+    struct Case {
+        const char* key;
+        PrefType type;
+        int wantInt;
+        float wantFloat;
+        const char* wantString;
+    };
+    // Every read passes a default of 5 / 5.5f / "dflt"; only a missing key may return it.
+    const Case cases[] = {
+        {"int", PrefType::Int, 7, 0.0f, ""},
+        {"float", PrefType::Float, 0, 2.5f, ""},
+        {"string", PrefType::String, 0, 0.0f, "hi"},
+        {"missing", PrefType::Missing, 5, 5.5f, "dflt"},
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.key) + (pass == 0 ? "" : " after reopening"));
+            EXPECT_EQ(store_->GetInt(c.key, 5), c.wantInt);
+            EXPECT_EQ(store_->GetFloat(c.key, 5.5f), c.wantFloat);
+            EXPECT_EQ(store_->GetString(c.key, "dflt"), c.wantString);
+            EXPECT_STREQ(eng::PrefTypeName(store_->TypeOf(c.key)), eng::PrefTypeName(c.type));
+            EXPECT_EQ(store_->HasKey(c.key), c.type != PrefType::Missing);
+        }
+        EXPECT_EQ(store_->GetInt("missing"), 0);
+        EXPECT_EQ(store_->GetFloat("missing"), 0.0f);
+        EXPECT_EQ(store_->GetString("missing"), "");
+        Reopen();
+    }
+}
+
+TEST_P(PrefStoreTest, OverwriteAndDeleteChangeWhatIsStored) {
+    store_->SetInt("x", 1);
+    store_->SetString("x", "now text");
+    EXPECT_EQ(store_->TypeOf("x"), PrefType::String);
+    EXPECT_EQ(store_->GetInt("x", 9), 0);
+    EXPECT_EQ(store_->GetString("x"), "now text");
+
+    store_->SetInt("kept", 3);
+    store_->DeleteKey("x");
+    store_->DeleteKey("never set");
+    EXPECT_FALSE(store_->HasKey("x"));
+    EXPECT_EQ(store_->GetString("x", "gone"), "gone");
+    Reopen();
+    EXPECT_FALSE(store_->HasKey("x"));
+    EXPECT_EQ(store_->GetInt("kept"), 3);
+
+    store_->DeleteAll();
+    EXPECT_TRUE(store_->All().empty());
+    store_->SetFloat("after", 1.5f);
+    Reopen();
+    ASSERT_EQ(store_->All().size(), 1u);
+    EXPECT_EQ(store_->GetFloat("after"), 1.5f);
+}
+
+TEST_P(PrefStoreTest, KeysAndValuesComeBackVerbatimInKeyOrder) {
+    const std::vector<std::pair<std::string, PrefValue>> entries = {
+        {"it's; DROP TABLE prefs;--", PrefValue(1)},
+        {"金币", PrefValue(INT_MAX)},
+        {"", PrefValue(std::string("empty key"))},
+        {"Key", PrefValue(INT_MIN)},
+        {"key", PrefValue(-1)},
+        {"quote\"back\\slash", PrefValue(std::string("'; DELETE FROM prefs; --"))},
+        {"%_*?", PrefValue(std::string("金币 ×3"))},
+        {std::string("nul\0inside", 10), PrefValue(std::string("a\0b", 3))},
+        {"f.tenth", PrefValue(0.1f)},
+        {"f.negzero", PrefValue(-0.0f)},
+        {"f.max", PrefValue(FLT_MAX)},
+        {"f.tiny", PrefValue(std::numeric_limits<float>::denorm_min())},
+        {"f.inf", PrefValue(-std::numeric_limits<float>::infinity())},
+        {"f.nan", PrefValue(std::numeric_limits<float>::quiet_NaN())},
+        {"s.empty", PrefValue(std::string())},
+        {"s.long", PrefValue(std::string(100000, 'x'))},
+    };
+    for (const auto& [key, value] : entries) Set(*store_, key, value);
+    // A view without storage is still the empty string, not an absent value.
+    store_->SetString("s.emptyview", std::string_view());
+    EXPECT_EQ(store_->GetString(std::string_view()), "empty key");
+
+    auto expected = entries;
+    expected.emplace_back("s.emptyview", PrefValue(std::string()));
+    std::sort(expected.begin(), expected.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "before reopening" : "after reopening");
+        const std::vector<PrefEntry> all = store_->All();
+        ASSERT_EQ(all.size(), expected.size());
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            EXPECT_EQ(all[i].key, expected[i].first);
+            EXPECT_TRUE(SameValue(all[i].value, expected[i].second))
+                << all[i].key << ": " << Describe(all[i].value);
+        }
+        Reopen();
+    }
+}
+
+// --- SQLite file handling ------------------------------------------------------------------
+
+TEST(SqlitePrefStore, CreatesMissingFolders) {
+    TempDir dir;
+    const fs::path nested = dir.path() / "a" / "b";
+    ErrorLog errors;
+    auto store = OpenIn(nested, errors);
+    ASSERT_NE(store, nullptr);
+    store->SetInt("coins", 12);
+    store.reset();
+    store = OpenIn(nested, errors);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->GetInt("coins"), 12);
+    EXPECT_TRUE(errors.lines.empty());
+}
+
+TEST(SqlitePrefStore, NoStoreWhenNothingCanBeCreatedAndNothingIsTouched) {
+    struct Case {
+        const char* name;
+        bool blockerIsFile;  // else the store path itself is a folder
+    };
+    for (const Case c : {Case{"folder is a file", true}, Case{"store is a folder", false}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path blocker = dir.path() / "blocker";
+        fs::path file;
+        if (c.blockerIsFile) {
+            WriteBytes(blocker, "keep me");
+            file = blocker / eng::kPrefFileName;
+        } else {
+            fs::create_directories(blocker / "inside");
+            file = blocker;
+        }
+        ErrorLog errors;
+        EXPECT_EQ(eng::OpenSqlitePrefStore(file, errors.Sink()), nullptr);
+        ASSERT_EQ(errors.lines.size(), 1u);
+        EXPECT_NE(errors.lines[0].find(file.string()), std::string::npos) << errors.lines[0];
+        EXPECT_EQ(FileNames(dir.path()), std::vector<std::string>{"blocker"});
+        if (c.blockerIsFile) {
+            EXPECT_EQ(ReadBytes(blocker), "keep me");
+        } else {
+            EXPECT_TRUE(fs::is_directory(blocker / "inside"));
+        }
+    }
+}
+
+std::string Garbage(std::size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string s(n, '\0');
+    for (char& ch : s) ch = static_cast<char>(rng());
+    return s;
+}
+
+// A store with enough entries to span several pages.
+std::string ValidStoreBytes() {
+    TempDir dir;
+    ErrorLog errors;
+    auto store = OpenIn(dir.path(), errors);
+    for (int i = 0; i < 200; ++i) store->SetString(Numbered("k", i), std::string(200, 'v'));
+    store.reset();
+    return ReadBytes(dir.path() / eng::kPrefFileName);
+}
+
+void MakeSqliteFile(const fs::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+TEST(SqlitePrefStore, UnreadableFileIsMovedAsideWithCompanionsAndStoreStartsEmpty) {
+    const std::string valid = ValidStoreBytes();
+    ASSERT_GT(valid.size(), 8192u);
+    struct Case {
+        const char* name;
+        std::string main;  // bytes of the store file, written as is
+        const char* sql;   // or, when set, a SQLite file built from this
+        std::string wal, shm;
+    };
+    const Case cases[] = {
+        {"garbage with companions", Garbage(5000, 1), nullptr, Garbage(3000, 2), Garbage(300, 3)},
+        {"truncated header", valid.substr(0, 60), nullptr, "", ""},
+        {"truncated pages", valid.substr(0, 8192), nullptr, "", ""},
+        {"another program's database", "", "CREATE TABLE scores(x); INSERT INTO scores VALUES(1);",
+         "", ""},
+        {"prefs table of another shape", "",
+         "CREATE TABLE prefs(name TEXT, value TEXT); INSERT INTO prefs VALUES('a', 'b');", "", ""},
+        {"empty file beside its log", "", nullptr, Garbage(4000, 4), ""},
+    };
+    const std::regex movedName(R"(prefs\.sqlite(-wal|-shm)?\.unreadable-\d{8}-\d{6}(-\d+)?)");
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path file = dir.path() / eng::kPrefFileName;
+        if (c.sql != nullptr) {
+            MakeSqliteFile(file, c.sql);
+        } else {
+            WriteBytes(file, c.main);
+        }
+        std::vector<std::pair<std::string, std::string>> parts = {{"", ReadBytes(file)}};
+        if (!c.wal.empty()) parts.emplace_back("-wal", c.wal);
+        if (!c.shm.empty()) parts.emplace_back("-shm", c.shm);
+        for (const auto& [suffix, bytes] : parts) {
+            if (!suffix.empty()) WriteBytes(file.string() + suffix, bytes);
+        }
+
+        ErrorLog errors;
+        auto store = OpenIn(dir.path(), errors);
+        ASSERT_NE(store, nullptr);
+        ASSERT_EQ(errors.lines.size(), 1u);
+
+        // Each part sits under its own name plus one shared suffix, bytes unchanged. Companions
+        // SQLite created while reading a damaged file move along with it.
+        const std::vector<std::string> moved = MovedAside(dir.path());
+        const std::string mainPrefix = std::string(eng::kPrefFileName) + ".unreadable-";
+        const auto mainIt = std::find_if(moved.begin(), moved.end(), [&](const std::string& n) {
+            return n.starts_with(mainPrefix);
+        });
+        ASSERT_NE(mainIt, moved.end());
+        const std::string mainMoved = *mainIt;
+        const std::string suffix = mainMoved.substr(std::string(eng::kPrefFileName).size());
+        for (const std::string& name : moved) {
+            EXPECT_TRUE(std::regex_match(name, movedName) && name.ends_with(suffix)) << name;
+        }
+        for (const auto& [part, bytes] : parts) {
+            const fs::path movedPart =
+                dir.path() / (std::string(eng::kPrefFileName) + part + suffix);
+            ASSERT_TRUE(fs::exists(movedPart)) << movedPart;
+            EXPECT_TRUE(ReadBytes(movedPart) == bytes) << movedPart << " was changed";
+        }
+        const std::string& line = errors.lines[0];
+        EXPECT_NE(line.find(file.string() + " "), std::string::npos) << line;
+        EXPECT_NE(line.find("moved aside to " + (dir.path() / mainMoved).string()),
+                  std::string::npos)
+            << line;
+
+        EXPECT_TRUE(store->All().empty());
+        store->SetInt("after", 1);
+        store.reset();
+        store = OpenIn(dir.path(), errors);
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(store->GetInt("after"), 1);
+        EXPECT_EQ(errors.lines.size(), 1u) << errors.lines.back();
+        EXPECT_EQ(MovedAside(dir.path()), moved);
+    }
+}
+
+TEST(SqlitePrefStore, RepeatedDamageNeverReplacesAnEarlierCopy) {
+    TempDir dir;
+    const fs::path file = dir.path() / eng::kPrefFileName;
+    const std::string first = Garbage(2000, 5);
+    const std::string second = Garbage(2000, 6);
+    ErrorLog errors;
+    for (const std::string* bytes : {&first, &second}) {
+        WriteBytes(file, *bytes);
+        ASSERT_NE(OpenIn(dir.path(), errors), nullptr);
+    }
+    EXPECT_EQ(errors.lines.size(), 2u);
+    // Usually both land in the same second, so the second copy needs the "-2" name.
+    std::vector<std::string> copies;
+    for (const std::string& name : MovedAside(dir.path())) {
+        copies.push_back(ReadBytes(dir.path() / name));
+    }
+    std::sort(copies.begin(), copies.end());
+    std::vector<std::string> want = {first, second};
+    std::sort(want.begin(), want.end());
+    EXPECT_TRUE(copies == want);
+}
+
+// --- Durability under SIGKILL --------------------------------------------------------------
+
+bool ReadIndex(int fd, std::int32_t* out) {
+    char* p = reinterpret_cast<char*>(out);
+    std::size_t got = 0;
+    while (got < sizeof *out) {
+        const ssize_t n = read(fd, p + got, sizeof *out - got);
+        if (n == 0) return false;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Runs in the forked child: writes until killed, reporting each index once its calls returned.
+[[noreturn]] void WriteUntilKilled(const fs::path& file, int fd) {
+#ifdef __linux__
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive a crashed test
+#endif
+    auto store = eng::OpenSqlitePrefStore(file, [](const std::string&) { _exit(3); });
+    if (!store) _exit(2);
+    for (std::int32_t i = 0; i < 10'000'000; ++i) {
+        store->SetInt(Numbered("k", i), i);
+        store->SetString("last", Numbered("write ", i));
+        if (write(fd, &i, sizeof i) != static_cast<ssize_t>(sizeof i)) _exit(4);
+    }
+    _exit(0);
+}
+
+TEST(SqlitePrefStoreKill, EveryWriteThatReturnedSurvivesSigkill) {
+    // Later rounds run past several log checkpoints, so the kill can land in one.
+    for (const int killAfter : {150, 700, 1600}) {
+        SCOPED_TRACE("kill after " + std::to_string(killAfter) + " writes");
+        TempDir dir;
+        const fs::path file = dir.path() / eng::kPrefFileName;
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(fds[0]);
+            WriteUntilKilled(file, fds[1]);
+        }
+        close(fds[1]);
+
+        std::int32_t last = -1;
+        std::int32_t index = 0;
+        while (last + 1 < killAfter && ReadIndex(fds[0], &index)) last = index;
+        kill(child, SIGKILL);
+        // Indices already in the pipe were reported after their writes returned: they count.
+        while (ReadIndex(fds[0], &index)) last = index;
+        close(fds[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "writer stopped by itself, status " << status << ", after " << last + 1;
+        ASSERT_GE(last + 1, killAfter);
+
+        ErrorLog errors;
+        auto store = OpenIn(dir.path(), errors);
+        ASSERT_NE(store, nullptr);
+        EXPECT_TRUE(errors.lines.empty()) << errors.lines.front();
+        EXPECT_TRUE(MovedAside(dir.path()).empty());
+        for (std::int32_t i = 0; i <= last; ++i) {
+            ASSERT_EQ(store->GetInt(Numbered("k", i), -1), i) << "k" << i;
+        }
+        // The kill stops the writer inside write last + 1 at the latest.
+        const std::string lastString = store->GetString("last");
+        EXPECT_TRUE(lastString == Numbered("write ", last) ||
+                    lastString == Numbered("write ", last + 1))
+            << lastString << " after " << last;
+        const std::size_t entries = store->All().size();
+        EXPECT_GE(entries, static_cast<std::size_t>(last) + 2);
+        EXPECT_LE(entries, static_cast<std::size_t>(last) + 3);
+    }
+}
+
+// --- Data folder ---------------------------------------------------------------------------
+
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value != nullptr) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        if (old_) {
+            setenv(name_, old_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(DefaultDataFolder, PrefersXdgDataHomeThenHome) {
+    struct Case {
+        const char* xdg;  // nullptr: unset
+        const char* want;
+    };
+    const Case cases[] = {
+        {"/data/xdg", "/data/xdg/endless-lanes"},
+        {"/data/xdg/", "/data/xdg/endless-lanes"},
+        {"", "/home/player/.local/share/endless-lanes"},
+        {nullptr, "/home/player/.local/share/endless-lanes"},
+    };
+    ScopedEnv home("HOME", "/home/player");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xdg != nullptr ? c.xdg : "(unset)");
+        ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
+        EXPECT_EQ(eng::DefaultDataFolder(), fs::path(c.want));
+    }
+}
+
+}  // namespace
