@@ -65,6 +65,7 @@ World::~World() {
     routines_.clear();
     for (auto& s : objSlots_) delete s.obj;
     objSlots_.clear();
+    systems_.clear();
     if (g_current == this) g_current = previous_;
 }
 
@@ -692,7 +693,7 @@ void World::Step(float unscaledDt) {
         time_.inFixedStep = true;
         time_.deltaTime = time_.fixedDeltaTime;
         Dispatch(fixedUpdates_, &Component::FixedUpdate);
-        for (auto* s : systems_) s->FixedStep(time_.fixedDeltaTime);
+        for (auto& s : systems_) s->FixedStep(time_.fixedDeltaTime);
         time_.inFixedStep = false;
         time_.deltaTime = frameDelta;
         RunStarts();
@@ -704,7 +705,7 @@ void World::Step(float unscaledDt) {
     RunRoutines();
     MergeTicks();
     Dispatch(lateUpdates_, &Component::LateUpdate);
-    for (auto* s : systems_) s->PostLateUpdate();
+    for (auto& s : systems_) s->PostLateUpdate();
 
     inFrame_ = false;
     FlushDestroys();
@@ -716,9 +717,6 @@ void World::Step(float unscaledDt) {
     input_.EndFrame();
 }
 
-void World::RemoveSystem(WorldSystem* s) {
-    std::erase(systems_, s);
-}
 
 // ---------------------------------------------------------------- delayed calls
 

@@ -111,8 +111,20 @@ class World {
     // Calls a registered operation; errors (unknown name, bad argument) are returned.
     bool CallMethod(Component& c, std::string_view method, const CallArg& arg, std::string* error);
 
-    void AddSystem(WorldSystem* s) { systems_.push_back(s); }
-    void RemoveSystem(WorldSystem* s);
+    // The world owns its systems; they go after its objects.
+    template <class T, class... Args>
+    T& AddSystem(Args&&... args) {
+        auto s = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *s;
+        systems_.push_back(std::move(s));
+        return ref;
+    }
+    template <class T>
+    T* GetSystem() const {
+        for (auto& s : systems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
 
     // Objects created inside a build scope wake (Awake/OnEnable) together when
     // the outermost scope closes, so that every object of a scene exists before
@@ -247,7 +259,7 @@ class World {
     bool inFrame_ = false;
 
     std::deque<Message> messages_;
-    std::vector<WorldSystem*> systems_;
+    std::vector<std::unique_ptr<WorldSystem>> systems_;
     World* previous_ = nullptr;
 };
 

@@ -1,0 +1,406 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Routine.h"
+#include "engine/core/World.h"
+#include "tests/support/AllocCounter.h"
+#include "tests/support/TestWorld.h"
+
+using eng::GameObject;
+using testing_support::TestWorld;
+
+namespace {
+
+std::vector<std::string> g_events;
+
+// Records every lifecycle call as "<name>:<handler>".
+class Probe : public eng::Component {
+    ENG_COMPONENT(Probe, eng::Component)
+  public:
+    std::string label = "probe";
+    int calls = 0;
+    int repeats = 0;
+    eng::ObjectRef target;
+    eng::Ref<Probe> peer;
+
+    void Awake() override { g_events.push_back(label + ":Awake"); }
+    void OnEnable() override { g_events.push_back(label + ":OnEnable"); }
+    void Start() override { g_events.push_back(label + ":Start"); }
+    void Update() override { g_events.push_back(label + ":Update"); }
+    void LateUpdate() override { g_events.push_back(label + ":LateUpdate"); }
+    void OnDisable() override { g_events.push_back(label + ":OnDisable"); }
+    void OnDestroy() override { g_events.push_back(label + ":OnDestroy"); }
+
+    void Ping() { ++calls; }
+    void Repeat() {
+        ++repeats;
+        if (repeats == 3) CancelInvoke("Repeat");
+    }
+    void Take(int v) { calls += v; }
+};
+
+ENG_DEFINE_COMPONENT(Probe) {
+    ENG_METHOD(Ping);
+    ENG_METHOD(Repeat);
+    ENG_METHOD(Take);
+}
+
+// Runs before probes.
+class Early : public eng::Component {
+    ENG_COMPONENT(Early, eng::Component)
+  public:
+    void Start() override { g_events.push_back("early:Start"); }
+    void Update() override { g_events.push_back("early:Update"); }
+};
+ENG_DEFINE_COMPONENT(Early) {
+    t.Order(-10);
+}
+
+// A component with no ticks at all: must cost nothing per frame.
+class Quiet : public eng::Component {
+    ENG_COMPONENT(Quiet, eng::Component)
+};
+ENG_DEFINE_COMPONENT(Quiet) {}
+
+class Walker : public eng::Component {
+    ENG_COMPONENT(Walker, eng::Component)
+  public:
+    int steps = 0;
+    bool finished = false;
+    eng::Routine Walk(double every) {
+        for (int i = 0; i < 3; ++i) {
+            co_await eng::WaitForSeconds(every);
+            ++steps;
+        }
+        finished = true;
+    }
+    eng::Routine EveryFrame() {
+        for (;;) {
+            ++steps;
+            co_await eng::NextFrame();
+        }
+    }
+    eng::Routine HideSelfAfterOneStep() {
+        co_await eng::NextFrame();
+        ++steps;
+        gameObject().SetActive(false);  // ends this very routine
+        ++steps;
+        co_await eng::NextFrame();
+        ++steps;
+    }
+};
+ENG_DEFINE_COMPONENT(Walker) {}
+
+class WorldTest : public ::testing::Test {
+  protected:
+    void SetUp() override { g_events.clear(); }
+    TestWorld tw;
+    eng::World& w() { return *tw.world; }
+
+    Probe* MakeProbe(const std::string& label, GameObject* parent = nullptr) {
+        GameObject& o = w().CreateObject(label, parent);
+        auto* p = o.AddComponent<Probe>();
+        p->label = label;
+        return p;
+    }
+};
+
+TEST_F(WorldTest, LifecycleRunsInOrderAcrossFrames) {
+    {
+        eng::World::BuildScope scope(w());
+        MakeProbe("a");
+        EXPECT_TRUE(g_events.empty()) << "nothing wakes before the build closes";
+    }
+    EXPECT_EQ(g_events, (std::vector<std::string>{"a:Awake", "a:OnEnable"}));
+    g_events.clear();
+    tw.Frames(2);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"a:Start", "a:Update", "a:LateUpdate", "a:Update",
+                                                  "a:LateUpdate"}));
+}
+
+TEST_F(WorldTest, ExecutionOrderDecidesStartsAndTicks) {
+    {
+        eng::World::BuildScope scope(w());
+        MakeProbe("a");
+        w().CreateObject("e").AddComponent<Early>();
+    }
+    g_events.clear();
+    tw.Frames(1);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"early:Start", "a:Start", "early:Update",
+                                                  "a:Update", "a:LateUpdate"}));
+}
+
+TEST_F(WorldTest, DeactivationDisablesChildrenAndReactivationSkipsAwake) {
+    Probe* parent = MakeProbe("p");
+    MakeProbe("c", &parent->gameObject());
+    tw.Frames(1);
+    g_events.clear();
+    parent->gameObject().SetActive(false);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"p:OnDisable", "c:OnDisable"}));
+    tw.Frames(1);
+    EXPECT_EQ(g_events.size(), 2u) << "inactive objects get no ticks";
+    g_events.clear();
+    parent->gameObject().SetActive(true);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"p:OnEnable", "c:OnEnable"}));
+}
+
+TEST_F(WorldTest, ObjectsCreatedInactiveWakeOnFirstActivation) {
+    GameObject* o;
+    {
+        eng::World::BuildScope scope(w());
+        o = &w().CreateObject("late");
+        o->SetActive(false);
+        o->AddComponent<Probe>()->label = "late";
+    }
+    EXPECT_TRUE(g_events.empty());
+    o->SetActive(true);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"late:Awake", "late:OnEnable"}));
+}
+
+TEST_F(WorldTest, DestroyIsDeferredAndReferencesReadAbsentAfter) {
+    Probe* p = MakeProbe("d");
+    eng::ObjectRef ref(p->gameObject());
+    eng::Ref<Probe> cref(p);
+    tw.Frames(1);
+    g_events.clear();
+    w().Destroy(p->gameObject());
+    EXPECT_TRUE(ref) << "still there until the end of the frame";
+    tw.Frames(1);
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(cref);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"d:OnDisable", "d:OnDestroy"}))
+        << "a doomed object gets no more ticks";
+    // A new object may take the slot; the old reference must not see it.
+    GameObject& fresh = w().CreateObject("fresh");
+    EXPECT_FALSE(ref);
+    EXPECT_NE(ref.get(), &fresh);
+}
+
+TEST_F(WorldTest, ReferencesFromAnEarlierWorldNeverResolve) {
+    eng::ObjectRef old(w().CreateObject("old"));
+    tw.world.reset();
+    tw.world = std::make_unique<eng::World>(eng::Services{tw.prefs.get(), &tw.clock, &tw.host});
+    w().CreateObject("new");
+    EXPECT_FALSE(old);
+}
+
+TEST_F(WorldTest, CloneRemapsReferencesInsideTheTemplateOnly) {
+    GameObject& outside = w().CreateObject("outside");
+    GameObject& tmpl = w().CreateTemplate("T");
+    GameObject& child = w().CreateObject("child", &tmpl);
+    auto* a = tmpl.AddComponent<Probe>();
+    auto* b = child.AddComponent<Probe>();
+    a->target = child;
+    a->peer = b;
+    b->target = outside;
+    b->label = "b";
+    EXPECT_TRUE(g_events.empty()) << "templates never wake";
+
+    GameObject& copy = w().Instantiate(tmpl);
+    auto* ca = copy.GetComponent<Probe>();
+    GameObject* cchild = &copy.transform().Find("child")->gameObject();
+    EXPECT_EQ(ca->target.get(), cchild);
+    EXPECT_EQ(ca->peer.get(), cchild->GetComponent<Probe>());
+    EXPECT_EQ(cchild->GetComponent<Probe>()->target.get(), &outside);
+    EXPECT_EQ(cchild->GetComponent<Probe>()->label, "b");
+    EXPECT_EQ(a->target.get(), &child) << "the template keeps its own references";
+    EXPECT_EQ(w().FindObjectOfType<Probe>(true), ca) << "finds skip templates";
+}
+
+TEST_F(WorldTest, FindsByTagTypeAndPath) {
+    GameObject& root = w().CreateObject("root");
+    GameObject& panel = w().CreateObject("Panel", &root);
+    GameObject& score = w().CreateObject("Score", &panel);
+    score.tag = "Hud";
+    panel.SetActive(false);
+    EXPECT_EQ(root.transform().Find("Panel/Score"), &score.transform())
+        << "paths see inactive children";
+    EXPECT_EQ(root.transform().Find("Panel/Missing"), nullptr);
+    EXPECT_EQ(w().FindWithTag("Hud"), nullptr) << "tag finds see active objects only";
+    panel.SetActive(true);
+    EXPECT_EQ(w().FindWithTag("Hud"), &score);
+    EXPECT_EQ(w().CountWithTag("Hud"), 1);
+}
+
+TEST_F(WorldTest, DelayedCallsFollowScaledTimeAndCancel) {
+    Probe* p = MakeProbe("p");
+    tw.Frames(1);
+    p->Invoke("Ping", 0.5f);
+    EXPECT_TRUE(p->IsInvoking("Ping"));
+    w().SetTimeScale(0);
+    tw.Seconds(2);
+    EXPECT_EQ(p->calls, 0) << "time scale 0 freezes delayed calls";
+    w().SetTimeScale(1);
+    tw.Seconds(0.45f);
+    EXPECT_EQ(p->calls, 0);
+    tw.Seconds(0.1f);
+    EXPECT_EQ(p->calls, 1);
+    EXPECT_FALSE(p->IsInvoking("Ping"));
+
+    p->Invoke("Ping", 0.2f);
+    p->CancelInvoke("Ping");
+    tw.Seconds(0.5f);
+    EXPECT_EQ(p->calls, 1);
+}
+
+TEST_F(WorldTest, RepeatingCallsKeepTheirRateUntilCancelledFromInside) {
+    Probe* p = MakeProbe("p");
+    tw.Frames(1);
+    p->InvokeRepeating("Repeat", 1.0f, 0.5f);
+    tw.Seconds(0.98f);
+    EXPECT_EQ(p->repeats, 0);
+    tw.Seconds(0.05f);
+    EXPECT_EQ(p->repeats, 1);
+    tw.Seconds(0.5f);
+    EXPECT_EQ(p->repeats, 2);
+    tw.Seconds(3);
+    EXPECT_EQ(p->repeats, 3) << "cancelled by its own third call";
+    EXPECT_FALSE(p->IsInvoking());
+}
+
+TEST_F(WorldTest, DelayedCallsOfADestroyedComponentNeverRun) {
+    Probe* p = MakeProbe("p");
+    eng::Ref<Probe> ref(p);
+    p->Invoke("Ping", 0.1f);
+    w().Destroy(p->gameObject());
+    tw.Seconds(0.5f);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(w().pendingCallCount(), 0u);
+}
+
+TEST_F(WorldTest, UnknownOrBadCallsAreReportedNotRun) {
+    testing_support::LogCapture log;
+    Probe* p = MakeProbe("p");
+    p->Invoke("NoSuchThing", 0);
+    EXPECT_EQ(w().pendingCallCount(), 0u);
+    EXPECT_EQ(log.lines.size(), 1u);
+    std::string error;
+    EXPECT_FALSE(w().CallMethod(*p, "Take", eng::CallArg{std::string("abc")}, &error));
+    EXPECT_NE(error.find("not an integer"), std::string::npos) << error;
+    EXPECT_TRUE(w().CallMethod(*p, "Take", eng::CallArg{std::string("4")}, &error));
+    EXPECT_EQ(p->calls, 4);
+}
+
+TEST_F(WorldTest, RoutinesWaitOnScaledTimeAndEndWithTheirObject) {
+    GameObject& o = w().CreateObject("w");
+    auto* walker = o.AddComponent<Walker>();
+    tw.Frames(1);
+    walker->StartCoroutine(walker->Walk(0.5));
+    w().SetTimeScale(0);
+    tw.Seconds(3);
+    EXPECT_EQ(walker->steps, 0) << "frozen while the time scale is 0";
+    w().SetTimeScale(1);
+    tw.Seconds(1.05f);
+    EXPECT_EQ(walker->steps, 2);
+    o.SetActive(false);
+    EXPECT_EQ(w().routineCount(), 0u);
+    o.SetActive(true);
+    tw.Seconds(2);
+    EXPECT_EQ(walker->steps, 2) << "deactivation ended the routine for good";
+    EXPECT_FALSE(walker->finished);
+}
+
+TEST_F(WorldTest, ARoutineThatDeactivatesItsOwnObjectStopsAtOnce) {
+    GameObject& o = w().CreateObject("w");
+    auto* walker = o.AddComponent<Walker>();
+    tw.Frames(1);
+    walker->StartCoroutine(walker->HideSelfAfterOneStep());
+    tw.Frames(3);
+    EXPECT_EQ(walker->steps, 2) << "runs to its next wait, then never again";
+    EXPECT_EQ(w().routineCount(), 0u);
+}
+
+TEST_F(WorldTest, RoutinesStopByIdAndWithTheirComponent) {
+    GameObject& o = w().CreateObject("w");
+    auto* walker = o.AddComponent<Walker>();
+    tw.Frames(1);
+    eng::RoutineId id = walker->StartCoroutine(walker->EveryFrame());
+    EXPECT_EQ(walker->steps, 1) << "runs at once up to its first wait";
+    tw.Frames(2);
+    EXPECT_EQ(walker->steps, 3);
+    walker->StopCoroutine(id);
+    tw.Frames(2);
+    EXPECT_EQ(walker->steps, 3);
+    walker->StartCoroutine(walker->EveryFrame());
+    w().Destroy(o);
+    tw.Frames(2);
+    EXPECT_EQ(w().routineCount(), 0u);
+}
+
+TEST_F(WorldTest, SceneLoadKeepsPersistentObjectsAndRebuilds) {
+    int builds = 0;
+    w().RegisterScene(0, "Main", [&](eng::World& world) {
+        ++builds;
+        world.CreateObject("scene-object");
+        if (!world.Find("keeper")) {
+            GameObject& k = world.CreateObject("keeper");
+            world.DontDestroyOnLoad(k);
+        }
+    });
+    w().LoadSceneNow(0);
+    eng::ObjectRef sceneObj(w().Find("scene-object"));
+    eng::ObjectRef keeper(w().Find("keeper"));
+    EXPECT_EQ(w().activeSceneName(), "Main");
+    EXPECT_EQ(w().activeSceneIndex(), 0);
+
+    w().LoadScene(0);
+    EXPECT_TRUE(sceneObj) << "a load waits for the end of the frame";
+    tw.Frames(1);
+    EXPECT_EQ(builds, 2);
+    EXPECT_FALSE(sceneObj);
+    EXPECT_TRUE(keeper);
+    EXPECT_NE(w().Find("scene-object"), nullptr);
+}
+
+TEST_F(WorldTest, LoadingAnUnknownSceneIsAnErrorAndChangesNothing) {
+    testing_support::LogCapture log;
+    GameObject& o = w().CreateObject("stay");
+    eng::ObjectRef ref(o);
+    w().LoadScene(7);
+    tw.Frames(1);
+    EXPECT_TRUE(ref);
+    EXPECT_EQ(log.lines.size(), 1u);
+}
+
+TEST_F(WorldTest, MessagesReachTheNamedObjectNextFrame) {
+    testing_support::LogCapture log;
+    Probe* p = MakeProbe("bridge");
+    w().PostMessage("bridge", "Take", "5");
+    w().PostMessage("nobody", "Take", "5");
+    EXPECT_EQ(p->calls, 0);
+    tw.Frames(1);
+    EXPECT_EQ(p->calls, 5);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("nobody"), std::string::npos);
+}
+
+TEST_F(WorldTest, HugeFrameTimesAreClamped) {
+    tw.Frames(1, 5.0f);
+    EXPECT_NEAR(w().time().time, 1.0 / 3.0, 1e-6);
+    EXPECT_NEAR(w().time().unscaledTime, 5.0, 1e-6);
+}
+
+TEST_F(WorldTest, SteadyFramesAllocateNothing) {
+    for (int i = 0; i < 200; ++i) {
+        GameObject& o = w().CreateObject("o" + std::to_string(i));
+        o.AddComponent<Early>();
+        o.AddComponent<Quiet>();
+    }
+    Probe* p = MakeProbe("t");  // short enough that its own event strings do not allocate
+    p->InvokeRepeating("Ping", 0.0f, 0.1f);
+    GameObject& wo = w().CreateObject("walker");
+    auto* walker = wo.AddComponent<Walker>();
+    tw.Frames(3);
+    walker->StartCoroutine(walker->EveryFrame());
+    tw.Frames(30);
+    g_events.clear();
+    g_events.reserve(100000);
+    testing_support::AllocationScope scope;
+    tw.Frames(60);
+    EXPECT_EQ(scope.count(), 0u);
+    EXPECT_GT(p->calls, 5);
+}
+
+}  // namespace
