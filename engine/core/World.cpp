@@ -744,10 +744,14 @@ void World::ScheduleCall(Component& c, std::string_view method, double delay, do
 void World::CancelCalls(const Component& c, std::string_view method, bool all) {
     auto cancel = [&](DelayedCall& d) {
         if (d.method && d.compIndex == c.slot_ && d.compSerial == c.serial_ &&
-            (all || d.method->name == method))
+            (all || d.method->name == method)) {
             d.method = nullptr;
+            return true;
+        }
+        return false;
     };
-    for (auto& d : calls_) cancel(d);
+    for (auto& d : calls_)
+        if (cancel(d)) ++cancelledCalls_;
     for (size_t i = batchPos_ + 1; i < callBatch_.size(); ++i) cancel(callBatch_[i]);
 }
 
@@ -759,10 +763,7 @@ bool World::HasCalls(const Component& c, std::string_view method, bool all) cons
     return false;
 }
 
-size_t World::pendingCallCount() const {
-    return static_cast<size_t>(
-        std::count_if(calls_.begin(), calls_.end(), [](auto& d) { return d.method != nullptr; }));
-}
+size_t World::pendingCallCount() const { return calls_.size() - cancelledCalls_; }
 
 void World::RunDelayedCalls() {
     auto later = [](auto& a, auto& b) { return Later(a, b); };
@@ -772,7 +773,10 @@ void World::RunDelayedCalls() {
         std::pop_heap(calls_.begin(), calls_.end(), later);
         DelayedCall d = calls_.back();
         calls_.pop_back();
-        if (!d.method) continue;
+        if (!d.method) {
+            --cancelledCalls_;
+            continue;
+        }
         callBatch_.push_back(d);
         if (d.rate > 0) {
             DelayedCall next = d;
@@ -794,8 +798,9 @@ void World::RunDelayedCalls() {
     callBatch_.clear();
     batchPos_ = 0;
     // Drop cancelled entries now and then so the heap does not fill up.
-    if (calls_.size() > 64 && pendingCallCount() * 2 < calls_.size()) {
+    if (calls_.size() > 64 && cancelledCalls_ * 2 > calls_.size()) {
         std::erase_if(calls_, [](auto& d) { return d.method == nullptr; });
+        cancelledCalls_ = 0;
         std::make_heap(calls_.begin(), calls_.end(), later);
     }
 }

@@ -245,6 +245,7 @@ class World {
     std::vector<DelayedCall> calls_;  // min-heap on (due, seq)
     std::vector<DelayedCall> callBatch_;
     size_t batchPos_ = 0;
+    size_t cancelledCalls_ = 0;  // entries of calls_ whose method was cleared
     std::vector<RoutineSlot> routines_;
     RoutineId nextRoutineId_ = 1;
 
