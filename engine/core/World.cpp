@@ -485,17 +485,6 @@ bool World::SkipForFind(const GameObject& o, bool includeInactive) const {
     return !includeInactive && !o.activeInHierarchy_;
 }
 
-void World::Traverse(const std::function<void(GameObject&)>& fn, bool includeTemplates) const {
-    std::function<void(GameObject&)> visit = [&](GameObject& o) {
-        fn(o);
-        for (size_t i = 0; i < o.transform_.children_.size(); ++i)
-            visit(*o.transform_.children_[i]);
-    };
-    for (size_t i = 0; i < roots_.size(); ++i) visit(*roots_[i]);
-    if (includeTemplates)
-        for (size_t i = 0; i < templates_.size(); ++i) visit(*templates_[i]);
-}
-
 void World::ForEachObject(const std::function<void(GameObject&)>& fn) const {
     Traverse(
         [&](GameObject& o) {
@@ -717,7 +706,6 @@ void World::Step(float unscaledDt) {
     input_.EndFrame();
 }
 
-
 // ---------------------------------------------------------------- delayed calls
 
 namespace {
@@ -763,7 +751,9 @@ bool World::HasCalls(const Component& c, std::string_view method, bool all) cons
     return false;
 }
 
-size_t World::pendingCallCount() const { return calls_.size() - cancelledCalls_; }
+size_t World::pendingCallCount() const {
+    return calls_.size() - cancelledCalls_;
+}
 
 void World::RunDelayedCalls() {
     auto later = [](auto& a, auto& b) { return Later(a, b); };

@@ -79,6 +79,14 @@ class World {
     GameObject* FindWithTag(std::string_view tag) const;
     void FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
     int CountWithTag(std::string_view tag) const;
+    template <class F>
+    void ForEachActiveWithTag(std::string_view tag, F&& fn) const {
+        Traverse(
+            [&](GameObject& o) {
+                if (!SkipForFind(o, false) && o.tag == tag) fn(o);
+            },
+            false);
+    }
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const;
     template <class T>
@@ -219,7 +227,19 @@ class World {
     void CompactTicks();
     void DoLoadScene(int buildIndex);
     bool SkipForFind(const GameObject& o, bool includeInactive) const;
-    void Traverse(const std::function<void(GameObject&)>& fn, bool includeTemplates) const;
+    // Depth first from the roots in creation order; no allocation.
+    template <class F>
+    void Traverse(F&& fn, bool includeTemplates) const {
+        for (size_t i = 0; i < roots_.size(); ++i) VisitTree(*roots_[i], fn);
+        if (includeTemplates)
+            for (size_t i = 0; i < templates_.size(); ++i) VisitTree(*templates_[i], fn);
+    }
+    template <class F>
+    static void VisitTree(GameObject& o, F& fn) {
+        fn(o);
+        for (size_t i = 0; i < o.transform_.children_.size(); ++i)
+            VisitTree(*o.transform_.children_[i], fn);
+    }
     GameObject& CloneTree(const GameObject& src, GameObject* parent);
 
     Services services_;

@@ -1,0 +1,62 @@
+#pragma once
+// Audio model: clips and sources. A backend mixes the playing sources.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Object.h"
+
+namespace eng {
+
+struct AudioClip {
+    std::string name;
+    int sampleRate = 44100;
+    std::vector<float> samples;  // mono, -1..1
+    float length() const {
+        return sampleRate > 0 ? static_cast<float>(samples.size()) / static_cast<float>(sampleRate)
+                              : 0;
+    }
+};
+
+// What a source was told to do, for tools that watch the game's sound.
+struct SoundEvent {
+    std::string source, clip, mode;  // mode: "play", "oneshot", "stop"
+};
+
+class AudioSource : public Component {
+    ENG_COMPONENT(AudioSource, Component)
+  public:
+    std::shared_ptr<AudioClip> clip;
+    float volume = 1;
+    bool mute = false;
+    bool loop = false;
+
+    // Starts `clip` from its beginning (cutting what it played).
+    void Play();
+    // Plays `c` once over whatever the source plays, keeping its clip.
+    void PlayOneShot(const std::shared_ptr<AudioClip>& c, float volumeScale = 1);
+    void Stop();
+    bool isPlaying() const { return playing_; }
+
+    // Voices now sounding on this source, for the mixer: the main clip at
+    // `mainPosition` samples, and one-shots.
+    struct Voice {
+        std::shared_ptr<AudioClip> clip;
+        size_t position = 0;
+        float gain = 1;
+    };
+    size_t mainPosition = 0;
+    std::vector<Voice> oneShots;
+    void MarkFinished() { playing_ = false; }
+
+    // Every instruction to every source goes here while recording is on.
+    static void SetRecording(bool on);
+    static std::vector<SoundEvent> TakeEvents();
+
+  private:
+    void Record(const std::string& clipName, const char* mode);
+    bool playing_ = false;
+};
+
+}  // namespace eng

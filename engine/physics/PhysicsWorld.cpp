@@ -1,0 +1,499 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Collider.h"
+
+namespace eng {
+
+using physics::Aabb;
+using physics::RoundedBox;
+
+namespace {
+// A power of two; slabs further apart than this share a list, which only
+// costs a few extra bounds checks.
+constexpr uint32_t kSlabLists = 1024;
+constexpr int32_t kWideSpan = 32;  // slabs; longer volumes go to the wide list
+constexpr int32_t kSlabLimit = 1 << 28;
+constexpr int kMoveIterations = 4;
+constexpr float kGroundCos = 0.7f;  // steeper than about 45 degrees is a side
+
+Vec3 Middle(const RoundedBox& s) {
+    return (s.lo + s.hi) * 0.5f;
+}
+
+GameObject* ParentOf(const GameObject& o) {
+    const Transform* p = o.transform().parent();
+    return p ? &p->gameObject() : nullptr;
+}
+
+bool Doomed(const GameObject& o) {
+    for (const GameObject* g = &o; g; g = ParentOf(*g))
+        if (g->destroyPending()) return true;
+    return false;
+}
+
+CollisionFlags Classify(Vec3 n) {
+    if (n.y >= kGroundCos) return CollisionFlags::Below;
+    if (n.y <= -kGroundCos) return CollisionFlags::Above;
+    return CollisionFlags::Sides;
+}
+}  // namespace
+
+PhysicsWorld::PhysicsWorld(float slabDepth)
+    : slabDepth_(slabDepth > 0 ? slabDepth : 4.0f), invSlabDepth_(1.0f / slabDepth_) {
+    slabs_.resize(kSlabLists);
+    for (auto& s : slabs_) s.reserve(8);
+    proxies_.reserve(1024);
+    free_.reserve(1024);
+    wide_.reserve(64);
+    bodyVolumes_.reserve(64);
+    fresh_.reserve(256);
+    relist_.reserve(64);
+    bodies_.reserve(16);
+    contacts_.reserve(256);
+    begins_.reserve(128);
+    moveCandidates_.reserve(128);
+    scratchIds_.reserve(64);
+    scratchColliders_.reserve(64);
+}
+
+// ---------------------------------------------------------------- membership
+
+void PhysicsWorld::Register(Collider& c) {
+    if (IsRegistered(c)) return;
+    uint32_t id;
+    if (!free_.empty()) {
+        id = free_.back();
+        free_.pop_back();
+    } else {
+        id = static_cast<uint32_t>(proxies_.size());
+        proxies_.push_back({});
+    }
+    Proxy& p = proxies_[id];
+    p.collider = &c;
+    p.owner = &c.gameObject();
+    c.proxy_.id = id;
+    Refresh(p);
+    ++live_;
+    ResolveBody(id);
+    fresh_.push_back(id);
+}
+
+void PhysicsWorld::Unregister(Collider& c) {
+    if (!IsRegistered(c)) return;
+    const uint32_t id = c.proxy_.id;
+    Unplace(id);
+    std::erase_if(contacts_, [id](const Contact& k) { return k.a == id || k.b == id; });
+    const uint32_t gen = proxies_[id].gen + 1;  // pending reports of it go stale
+    proxies_[id] = {};
+    proxies_[id].gen = gen;
+    free_.push_back(id);
+    --live_;
+    c.proxy_.id = Collider::Handle::kNone;
+}
+
+bool PhysicsWorld::IsRegistered(const Collider& c) const {
+    return c.proxy_.id < proxies_.size() && proxies_[c.proxy_.id].collider == &c;
+}
+
+void PhysicsWorld::RegisterBody(Component& body, CharacterController* controller) {
+    for (auto& b : bodies_)
+        if (b.comp == &body) return;
+    bodies_.push_back({&body, &body.gameObject(), controller});
+    // Volumes already there (earlier components, active children) join it.
+    scratchColliders_.clear();
+    body.gameObject().GetComponentsInChildren<Collider>(scratchColliders_);
+    for (Collider* c : scratchColliders_)
+        if (IsRegistered(*c)) ResolveBody(c->proxy_.id);
+}
+
+void PhysicsWorld::UnregisterBody(Component& body) {
+    auto it = std::find_if(bodies_.begin(), bodies_.end(),
+                           [&](const BodyEntry& b) { return b.comp == &body; });
+    if (it == bodies_.end()) return;
+    const GameObject* obj = it->obj;
+    bodies_.erase(it);
+    scratchIds_.assign(bodyVolumes_.begin(), bodyVolumes_.end());
+    for (uint32_t id : scratchIds_)
+        if (proxies_[id].body == obj) ResolveBody(id);
+}
+
+void PhysicsWorld::ResolveBody(uint32_t id) {
+    Proxy& p = proxies_[id];
+    GameObject* body = nullptr;
+    CharacterController* controller = nullptr;
+    for (GameObject* g = p.owner; g && !body; g = ParentOf(*g))
+        for (const BodyEntry& b : bodies_)
+            if (b.obj == g) {
+                body = g;
+                if (b.controller) controller = b.controller;
+            }
+    p.controller = controller;
+    if (p.home != Home::None && p.body == body) return;
+    Unplace(id);
+    p.body = body;
+    Place(id);
+}
+
+// ---------------------------------------------------------------- listing
+
+int32_t PhysicsWorld::SlabOf(float z) const {
+    const float s = z * invSlabDepth_;
+    if (!(s > -kSlabLimit)) return -kSlabLimit;  // also catches NaN
+    if (s > kSlabLimit) return kSlabLimit;
+    const auto i = static_cast<int32_t>(s);
+    return i > s ? i - 1 : i;  // floor
+}
+
+std::vector<uint32_t>& PhysicsWorld::Slab(int32_t s) {
+    return slabs_[static_cast<uint32_t>(s) & (kSlabLists - 1)];
+}
+
+void PhysicsWorld::SyncFresh() {
+    for (uint32_t id : fresh_) {
+        Proxy& p = proxies_[id];
+        if (!p.collider) continue;
+        Refresh(p);
+        if (p.home == Home::Body)
+            p.sweptFrom = Middle(p.shape);  // it was never anywhere else
+        else
+            Relist(id);
+    }
+    fresh_.clear();
+}
+
+void PhysicsWorld::Refresh(Proxy& p) {
+    p.readAt = epoch_;
+    p.shape = p.collider->WorldShape(physics::WorldAffine(p.owner->transform()));
+    p.trigger = p.collider->IsTriggerVolume();
+    p.solid = p.collider->IsSolid();
+}
+
+void PhysicsWorld::Place(uint32_t id) {
+    Proxy& p = proxies_[id];
+    if (p.body) {
+        p.home = Home::Body;
+        p.sweptFrom = Middle(p.shape);
+        bodyVolumes_.push_back(id);
+        return;
+    }
+    const Aabb b = p.shape.Bounds();
+    p.slab0 = SlabOf(b.lo.z);
+    p.slab1 = SlabOf(b.hi.z);
+    if (p.slab1 - p.slab0 >= kWideSpan) {
+        p.home = Home::Wide;
+        wide_.push_back(id);
+        return;
+    }
+    p.home = Home::Slabs;
+    for (int32_t s = p.slab0; s <= p.slab1; ++s) Slab(s).push_back(id);
+}
+
+void PhysicsWorld::Unplace(uint32_t id) {
+    Proxy& p = proxies_[id];
+    switch (p.home) {
+        case Home::Body:
+            std::erase(bodyVolumes_, id);
+            break;
+        case Home::Wide:
+            std::erase(wide_, id);
+            break;
+        case Home::Slabs:
+            for (int32_t s = p.slab0; s <= p.slab1; ++s) {
+                auto& list = Slab(s);
+                auto it = std::find(list.begin(), list.end(), id);
+                if (it != list.end()) {
+                    *it = list.back();
+                    list.pop_back();
+                }
+            }
+            break;
+        case Home::None:
+            break;
+    }
+    p.home = Home::None;
+}
+
+void PhysicsWorld::Relist(uint32_t id) {
+    Proxy& p = proxies_[id];
+    const Aabb b = p.shape.Bounds();
+    const int32_t s0 = SlabOf(b.lo.z), s1 = SlabOf(b.hi.z);
+    if (p.home == Home::Slabs && s0 == p.slab0 && s1 == p.slab1) return;
+    if (p.home == Home::Wide && s1 - s0 >= kWideSpan) {
+        p.slab0 = s0, p.slab1 = s1;
+        return;
+    }
+    Unplace(id);
+    Place(id);
+}
+
+template <class Fn>
+void PhysicsWorld::Query(const Aabb& box, Fn&& fn) {
+    if (++stamp_ == 0) {
+        for (auto& p : proxies_) p.mark = 0;
+        stamp_ = 1;
+    }
+    auto visit = [&](uint32_t id) {
+        Proxy& p = proxies_[id];
+        if (p.mark == stamp_) return;
+        p.mark = stamp_;
+        if (p.readAt != epoch_) {
+            Refresh(p);
+            const Aabb b = p.shape.Bounds();
+            if (SlabOf(b.lo.z) != p.slab0 || SlabOf(b.hi.z) != p.slab1) relist_.push_back(id);
+        }
+        if (p.shape.Bounds().Overlaps(box)) fn(id);
+    };
+    const int32_t s0 = SlabOf(box.lo.z);
+    const int64_t n = std::min<int64_t>(int64_t{SlabOf(box.hi.z)} - s0 + 1, kSlabLists);
+    for (int64_t k = 0; k < n; ++k) {
+        const auto& list = Slab(static_cast<int32_t>(s0 + k));
+        for (size_t i = 0; i < list.size(); ++i) visit(list[i]);
+    }
+    for (size_t i = 0; i < wide_.size(); ++i) visit(wide_[i]);
+    // Not while walking the lists above.
+    for (uint32_t id : relist_) Relist(id);
+    relist_.clear();
+}
+
+// ---------------------------------------------------------------- contacts
+
+void PhysicsWorld::FixedStep(float dt) {
+    (void)dt;
+    ++epoch_;
+    SyncFresh();
+    for (uint32_t id : bodyVolumes_) Refresh(proxies_[id]);
+    // A slice of the rest, in turn, for volumes moved from far away.
+    const size_t slice = std::min(proxies_.size(), static_cast<size_t>(std::max(0, rescanPerStep)));
+    for (size_t k = 0; k < slice; ++k) {
+        if (rescanCursor_ >= proxies_.size()) rescanCursor_ = 0;
+        const uint32_t id = rescanCursor_++;
+        Proxy& p = proxies_[id];
+        if (!p.collider || p.home == Home::Body) continue;
+        if (p.readAt != epoch_) Refresh(p);
+        Relist(id);
+    }
+    EvaluatePass(nullptr);
+}
+
+void PhysicsWorld::AfterMove(CharacterController& cc) {
+    if (!IsRegistered(cc)) return;
+    SyncFresh();
+    const GameObject* body = proxies_[cc.proxy_.id].body;
+    for (uint32_t id : bodyVolumes_)
+        if (proxies_[id].body == body) Refresh(proxies_[id]);
+    EvaluatePass(body);
+}
+
+void PhysicsWorld::EvaluatePass(const GameObject* only) {
+    ++pass_;
+    for (size_t i = 0; i < bodyVolumes_.size(); ++i) {
+        const uint32_t id = bodyVolumes_[i];
+        if (only && proxies_[id].body != only) continue;
+        EvaluateVolume(id);
+    }
+    std::erase_if(contacts_, [&](const Contact& k) {
+        if (k.pass == pass_) return false;
+        return !only || proxies_[k.a].body == only || proxies_[k.b].body == only;
+    });
+    Dispatch();
+}
+
+void PhysicsWorld::EvaluateVolume(uint32_t id) {
+    Proxy& a = proxies_[id];
+    const Vec3 now = Middle(a.shape);
+    Vec3 d = now - a.sweptFrom;
+    if (d.magnitude() > teleportDistance) d = Vec3::zero();
+    const RoundedBox from = a.shape.Shifted(-d);
+    const Aabb box = a.shape.Bounds().Union(from.Bounds());
+    Query(box, [&](uint32_t other) { TestPair(id, from, d, other); });
+    for (size_t i = 0; i < bodyVolumes_.size(); ++i) {
+        const uint32_t w = bodyVolumes_[i];
+        if (w != id && proxies_[w].body != a.body) TestPair(id, from, d, w);
+    }
+    a.sweptFrom = now;
+}
+
+void PhysicsWorld::TestPair(uint32_t id, const RoundedBox& from, Vec3 d, uint32_t other) {
+    const Proxy& a = proxies_[id];
+    const Proxy& b = proxies_[other];
+    if (!a.trigger && !b.trigger) return;
+    if (physics::SweptOverlap(from, d, b.shape)) Touch(id, other);
+}
+
+void PhysicsWorld::Touch(uint32_t id, uint32_t other) {
+    const uint32_t lo = std::min(id, other), hi = std::max(id, other);
+    for (Contact& k : contacts_)
+        if (k.a == lo && k.b == hi) {
+            k.pass = pass_;
+            return;
+        }
+    contacts_.push_back({lo, hi, pass_});
+    // Recorded even for a muted body (the report is dropped when sent), so
+    // that unmuting does not report what is already there.
+    begins_.push_back({id, proxies_[id].gen, other, proxies_[other].gen});
+}
+
+void PhysicsWorld::Dispatch() {
+    // A handler that moves a controller adds to this batch; it is sent here.
+    if (dispatching_) return;
+    dispatching_ = true;
+    for (size_t i = 0; i < begins_.size(); ++i) {
+        const Begin e = begins_[i];
+        if (!Live(e.self, e.selfGen) || !Live(e.other, e.otherGen)) continue;
+        // Read now: a handler earlier in the batch may have muted the body.
+        if (Suppressed(e.self) || Suppressed(e.other)) continue;
+        Deliver(e.self, e.selfGen, e.other, e.otherGen);
+        Deliver(e.other, e.otherGen, e.self, e.selfGen);
+    }
+    begins_.clear();
+    dispatching_ = false;
+}
+
+void PhysicsWorld::Deliver(uint32_t self, uint32_t selfGen, uint32_t other, uint32_t otherGen) {
+    // Indices and checks each time: handlers add components, switch objects
+    // off and destroy them.
+    for (size_t k = 0;; ++k) {
+        if (!Live(self, selfGen) || !Live(other, otherGen)) return;
+        GameObject& me = *proxies_[self].owner;
+        if (k >= me.components().size()) return;
+        me.components()[k]->OnTriggerEnter(*proxies_[other].owner);
+    }
+}
+
+bool PhysicsWorld::Live(uint32_t id, uint32_t gen) const {
+    if (id >= proxies_.size()) return false;
+    const Proxy& p = proxies_[id];
+    return p.collider && p.gen == gen && !Doomed(*p.owner);
+}
+
+bool PhysicsWorld::Suppressed(uint32_t id) const {
+    const CharacterController* c = proxies_[id].controller;
+    return c && !c->detectCollisions;
+}
+
+// ---------------------------------------------------------------- movement
+
+CollisionFlags PhysicsWorld::MoveController(CharacterController& cc, Vec3 delta, Vec3& moved,
+                                            bool& grounded) {
+    ++epoch_;
+    SyncFresh();
+    const GameObject* body = proxies_[cc.proxy_.id].body;
+    const RoundedBox start = cc.WorldShape(physics::WorldAffine(cc.transform()));
+    const float skin = std::max(cc.skinWidth, 1e-4f);
+    const float tol = skin * 0.25f;
+
+    // Everything the capsule could reach: sliding never makes the path
+    // longer than the move.
+    const Aabb box = start.Bounds().Grown(delta.magnitude() + 3 * skin);
+    moveCandidates_.clear();
+    Query(box, [&](uint32_t id) {
+        if (proxies_[id].solid) moveCandidates_.push_back(id);
+    });
+    for (uint32_t id : bodyVolumes_) {
+        Proxy& p = proxies_[id];
+        if (p.body == body) continue;
+        if (p.readAt != epoch_) Refresh(p);
+        if (p.solid && p.shape.Bounds().Overlaps(box)) moveCandidates_.push_back(id);
+    }
+
+    // Out of anything it was put into (or that moved into it) first.
+    Vec3 offset;
+    for (int pass = 0; pass < 3; ++pass) {
+        bool pushed = false;
+        for (uint32_t id : moveCandidates_) {
+            const RoundedBox me = start.Shifted(offset);
+            const RoundedBox& o = proxies_[id].shape;
+            const float reach = me.radius + o.radius;
+            const Vec3 s = physics::Separation(me, o);
+            const float len = s.magnitude();
+            if (len > 0) {
+                if (len >= reach - tol) continue;
+                offset += s * ((reach + skin - len) / len);
+            } else {
+                float depth;
+                const Vec3 n = physics::LeastOverlapAxis(me, o, depth);
+                offset += n * (depth + reach + skin);
+            }
+            pushed = true;
+        }
+        if (!pushed) break;
+    }
+
+    CollisionFlags flags = CollisionFlags::None;
+    Vec3 remaining = delta;
+    for (int i = 0; i < kMoveIterations && Dot(remaining, remaining) > 1e-12f; ++i) {
+        const RoundedBox me = start.Shifted(offset);
+        physics::SweepHit first;
+        for (uint32_t id : moveCandidates_) {
+            const physics::SweepHit h =
+                physics::Sweep(me, remaining, proxies_[id].shape, skin, tol);
+            if (h.hit && (!first.hit || h.t < first.t)) first = h;
+        }
+        if (!first.hit) {
+            offset += remaining;
+            break;
+        }
+        offset += remaining * first.t;
+        flags = flags | Classify(first.normal);
+        // Slide: keep what runs along the surface.
+        Vec3 rest = remaining * (1 - first.t);
+        const float into = Dot(rest, first.normal);
+        if (into < 0) rest -= first.normal * into;
+        remaining = rest;
+    }
+
+    const RoundedBox end = start.Shifted(offset);
+    grounded = false;
+    for (uint32_t id : moveCandidates_) {
+        const RoundedBox& o = proxies_[id].shape;
+        const Vec3 s = physics::Separation(end, o);
+        const float len = s.magnitude();
+        if (len <= 0 || s.y < kGroundCos * len) continue;
+        if (len - end.radius - o.radius <= 2 * skin + tol) {
+            grounded = true;
+            break;
+        }
+    }
+    moved = offset;
+    return flags;
+}
+
+bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit) {
+    const float len = direction.magnitude();
+    if (!(len > 0) || !(maxDistance > 0)) return false;
+    ++epoch_;
+    SyncFresh();
+    const Vec3 d = direction * (maxDistance / len);
+    const RoundedBox ray{origin, origin, 0};
+    const Aabb box = ray.Bounds().Union(ray.Shifted(d).Bounds());
+    const float tol = 1e-5f * std::max(1.0f, maxDistance);
+    physics::SweepHit best;
+    uint32_t bestId = 0;
+    auto consider = [&](uint32_t id) {
+        const Proxy& p = proxies_[id];
+        if (!p.solid) return;
+        const Vec3 s = physics::Separation(ray, p.shape);
+        if (s.magnitude() <= p.shape.radius) return;  // starts inside
+        const physics::SweepHit h = physics::Sweep(ray, d, p.shape, 0, tol);
+        if (h.hit && (!best.hit || h.t < best.t)) best = h, bestId = id;
+    };
+    Query(box, consider);
+    for (uint32_t id : bodyVolumes_) {
+        if (proxies_[id].readAt != epoch_) Refresh(proxies_[id]);
+        if (proxies_[id].shape.Bounds().Overlaps(box)) consider(id);
+    }
+    if (!best.hit) return false;
+    if (hit) {
+        hit->distance = best.t * maxDistance;
+        hit->point = origin + d * best.t;
+        hit->normal = best.normal;
+        hit->object = proxies_[bestId].owner;
+    }
+    return true;
+}
+
+}  // namespace eng

@@ -1,0 +1,135 @@
+#pragma once
+// The physics of one world: its volumes, the bodies that own some of them,
+// trigger contacts between them and the character movers' collisions.
+//
+// Volumes that belong to no body (coins, obstacles, track pieces) are listed
+// in slabs along z, the track's length, so that a body only ever looks at
+// the few volumes near it however long the track grows. Their placement is
+// re-read when a body looks at them, when they are switched on, and for a
+// fixed number of them per step in turn (those moved from afar while on).
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/physics/Geometry.h"
+
+namespace eng {
+
+class Collider;
+class CharacterController;
+enum class CollisionFlags : uint8_t;
+
+struct RaycastHit {
+    Vec3 point;
+    Vec3 normal;
+    float distance = 0;
+    ObjectRef object;
+};
+
+class PhysicsWorld : public WorldSystem {
+  public:
+    explicit PhysicsWorld(float slabDepth = 4.0f);
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // A body that got further than this between two evaluations was placed
+    // there, not moved, and is not swept across the gap.
+    float teleportDistance = 50.0f;
+    // Volumes re-read per fixed step besides the ones near bodies: a volume
+    // moved while switched on is found within (volumes / this) steps.
+    int rescanPerStep = 64;
+
+    // Re-reads placements, then finds and reports the contacts that began.
+    void FixedStep(float dt) override;
+
+    // The first solid volume along the ray; triggers and volumes the ray
+    // starts in are passed through.
+    bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit = nullptr);
+
+    size_t volumeCount() const { return live_; }
+    size_t contactCount() const { return contacts_.size(); }
+
+    // For the components.
+    void Register(Collider& c);
+    void Unregister(Collider& c);
+    bool IsRegistered(const Collider& c) const;
+    void RegisterBody(Component& body, CharacterController* controller);
+    void UnregisterBody(Component& body);
+    // Where the controller ends up (as an offset) when it moves by `delta`.
+    CollisionFlags MoveController(CharacterController& cc, Vec3 delta, Vec3& moved, bool& grounded);
+    // Contacts of the controller's body right after it moved.
+    void AfterMove(CharacterController& cc);
+
+  private:
+    enum class Home : uint8_t { None, Slabs, Wide, Body };
+    struct Proxy {
+        Collider* collider = nullptr;  // null: a free slot
+        GameObject* owner = nullptr;
+        GameObject* body = nullptr;                 // the body it belongs to
+        CharacterController* controller = nullptr;  // that body's, if it has one
+        physics::RoundedBox shape;
+        Vec3 sweptFrom;                 // middle of the shape at the previous evaluation
+        int32_t slab0 = 0, slab1 = -1;  // where it is listed
+        uint32_t gen = 0, mark = 0;
+        uint32_t readAt = 0;  // epoch of the last Refresh
+        Home home = Home::None;
+        bool trigger = false, solid = false;
+    };
+    struct BodyEntry {
+        Component* comp;
+        GameObject* obj;
+        CharacterController* controller;
+    };
+    struct Contact {
+        uint32_t a, b, pass;  // a < b
+    };
+    struct Begin {
+        uint32_t self, selfGen, other, otherGen;  // self: the body's side
+    };
+
+    void Refresh(Proxy& p);
+    void SyncFresh();
+    void ResolveBody(uint32_t id);
+    void Place(uint32_t id);
+    void Unplace(uint32_t id);
+    void Relist(uint32_t id);
+    int32_t SlabOf(float z) const;
+    std::vector<uint32_t>& Slab(int32_t s);
+    // Calls fn for every listed volume whose bounds touch box, read afresh.
+    template <class Fn>
+    void Query(const physics::Aabb& box, Fn&& fn);
+
+    void EvaluatePass(const GameObject* only);
+    void EvaluateVolume(uint32_t id);
+    void TestPair(uint32_t id, const physics::RoundedBox& from, Vec3 d, uint32_t other);
+    void Touch(uint32_t id, uint32_t other);
+    void Dispatch();
+    void Deliver(uint32_t self, uint32_t selfGen, uint32_t other, uint32_t otherGen);
+    bool Live(uint32_t id, uint32_t gen) const;
+    bool Suppressed(uint32_t id) const;
+
+    float slabDepth_, invSlabDepth_;
+    std::vector<Proxy> proxies_;
+    std::vector<uint32_t> free_;
+    size_t live_ = 0;
+    std::vector<std::vector<uint32_t>> slabs_;
+    std::vector<uint32_t> wide_;         // too long for slabs: checked by every query
+    std::vector<uint32_t> bodyVolumes_;  // volumes that belong to a body
+    // Registered since the last look: their fields are usually set right
+    // after the component is added, so they are read again before use.
+    std::vector<uint32_t> fresh_;
+    std::vector<BodyEntry> bodies_;
+    std::vector<Contact> contacts_;
+    std::vector<Begin> begins_;
+    std::vector<uint32_t> relist_;  // found off their slabs during a query
+    std::vector<uint32_t> moveCandidates_, scratchIds_;
+    std::vector<Collider*> scratchColliders_;
+    uint32_t stamp_ = 0, pass_ = 0;
+    // Bumped whenever game code may have run since; a volume read in the
+    // current epoch is not read again.
+    uint32_t epoch_ = 1;
+    uint32_t rescanCursor_ = 0;
+    bool dispatching_ = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,52 @@
+#include "engine/render/Resources.h"
+
+#include <map>
+
+#include "engine/core/Log.h"
+
+namespace eng {
+namespace {
+struct Entry {
+    Resources::TextureFactory make;
+    std::shared_ptr<Texture> made;
+};
+std::map<std::string, Entry, std::less<>>& Table() {
+    static std::map<std::string, Entry, std::less<>> table;
+    return table;
+}
+struct MeshEntry {
+    Resources::MeshFactory make;
+    std::shared_ptr<Mesh> made;
+};
+std::map<std::string, MeshEntry, std::less<>>& MeshTable() {
+    static std::map<std::string, MeshEntry, std::less<>> table;
+    return table;
+}
+}  // namespace
+
+void Resources::RegisterTexture(std::string name, TextureFactory make) {
+    Table()[std::move(name)] = Entry{std::move(make), nullptr};
+}
+
+std::shared_ptr<Texture> Resources::LoadTexture(std::string_view name) {
+    auto it = Table().find(name);
+    if (it == Table().end()) {
+        Log::Error("no picture resource '" + std::string(name) + "'");
+        return nullptr;
+    }
+    if (!it->second.made && it->second.make) it->second.made = it->second.make();
+    return it->second.made;
+}
+
+void Resources::RegisterMesh(std::string name, MeshFactory make) {
+    MeshTable()[std::move(name)] = MeshEntry{std::move(make), nullptr};
+}
+
+std::shared_ptr<Mesh> Resources::LoadMesh(std::string_view name) {
+    auto it = MeshTable().find(name);
+    if (it == MeshTable().end()) return nullptr;
+    if (!it->second.made && it->second.make) it->second.made = it->second.make();
+    return it->second.made;
+}
+
+}  // namespace eng

@@ -1,0 +1,151 @@
+#pragma once
+// The user-interface model: canvases, rectangles with anchors, text, images,
+// buttons and hit testing. Screens set it; a backend draws it.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/core/Type.h"
+#include "engine/render/RenderData.h"
+
+namespace eng {
+
+struct Rect {
+    float x = 0, y = 0, width = 0, height = 0;  // origin bottom left
+    bool Contains(Vec2 p) const {
+        return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height;
+    }
+    Vec2 center() const { return {x + width / 2, y + height / 2}; }
+};
+
+enum class RenderMode : int32_t { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
+
+// The root of a UI tree. Its rectangles are laid out in reference units and
+// scaled to fit the screen (the whole reference area stays visible).
+class Canvas : public Component {
+    ENG_COMPONENT(Canvas, Component)
+  public:
+    RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+    int sortingOrder = 0;
+    Vec2 referenceResolution{540, 960};
+
+    // Canvas units to screen pixels: scale and offset for a screen size.
+    float ScaleFor(int screenW, int screenH) const;
+    Vec2 OffsetFor(int screenW, int screenH) const;
+    Vec2 ScreenToCanvas(Vec2 screen, int screenW, int screenH) const;
+};
+
+// Placement of a UI element inside its parent's rectangle.
+class RectTransform : public Component {
+    ENG_COMPONENT(RectTransform, Component)
+  public:
+    Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 anchoredPosition;
+    Vec2 sizeDelta{100, 100};
+
+    // The rectangle in canvas units (the nearest Canvas above gives the frame;
+    // the object's local scale scales it about its pivot).
+    Rect CanvasRect() const;
+    Canvas* canvas() const;
+};
+
+// Fades a whole UI subtree and can make it ignore taps.
+class CanvasGroup : public Component {
+    ENG_COMPONENT(CanvasGroup, Component)
+  public:
+    float alpha = 1;
+    bool interactable = true;
+};
+
+enum class TextAnchor : int32_t {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
+
+class Text : public Component {
+    ENG_COMPONENT(Text, Component)
+  public:
+    std::string text;  // UTF-8; "\n" breaks lines
+    float fontSize = 32;
+    Color color{1, 1, 1, 1};
+    TextAnchor alignment = TextAnchor::MiddleCenter;
+    bool bold = false;
+    bool outline = true;
+};
+
+enum class ImageType : int32_t { Simple, Sliced, Filled };
+enum class FillMethod : int32_t { Horizontal, Vertical, Radial360 };
+
+// An image with a sprite (or a plain colour) and a fill amount for bars.
+class Image : public Component {
+    ENG_COMPONENT(Image, Component)
+  public:
+    std::shared_ptr<Texture> sprite;
+    Color color{1, 1, 1, 1};
+    ImageType type = ImageType::Simple;
+    FillMethod fillMethod = FillMethod::Horizontal;
+    float fillAmount = 1;
+    float cornerRadius = 0;  // canvas units; rounded panels and buttons
+};
+
+// A click target: calls its bindings (kept in scene data and cloned with
+// templates) and its listeners (added by code at run time).
+class Button : public Component {
+    ENG_COMPONENT(Button, Component)
+  public:
+    struct Binding {
+        Ref<Component> target;
+        std::string method;
+        CallArg arg;
+    };
+    bool interactable = true;
+    std::vector<Binding> onClick;
+
+    void AddListener(std::function<void()> fn) { listeners_.fns.push_back(std::move(fn)); }
+    void RemoveAllListeners() { listeners_.fns.clear(); }
+    size_t listenerCount() const { return listeners_.fns.size(); }
+    // Runs every binding, then every listener (when interactable).
+    void Click();
+    bool pressed() const { return pressed_; }
+    void SetPressed(bool p) { pressed_ = p; }
+
+  private:
+    // Listeners added by code belong to one live button, not to its copies.
+    struct Listeners {
+        std::vector<std::function<void()>> fns;
+        Listeners() = default;
+        Listeners(const Listeners&) {}
+        Listeners& operator=(const Listeners&) { return *this; }
+    };
+    Listeners listeners_;
+    bool pressed_ = false;
+};
+
+// Routes pointer and touch presses to buttons: a click is a press and a
+// release on the same button.
+class EventSystem : public Component {
+    ENG_COMPONENT(EventSystem, Component)
+  public:
+    void Update() override;
+    // The topmost shown, interactable button under a screen point, if any.
+    static Button* ButtonAt(World& w, Vec2 screen);
+    // Whether any shown UI element (with an Image) covers the point; used to
+    // keep a tap on a panel from also counting as a game input.
+    static bool PointerOverUI(World& w, Vec2 screen);
+
+  private:
+    Ref<Button> pressed_;
+};
+
+}  // namespace eng
