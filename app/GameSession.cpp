@@ -3,7 +3,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/ProcessStatic.h"
 #include "engine/core/Random.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "scene/GameScene.h"
+#include "scene/art/Art.h"
 
 GameSession::GameSession(eng::Services services, uint64_t seed) {
     // What a new process would start with.
@@ -11,6 +13,8 @@ GameSession::GameSession(eng::Services services, uint64_t seed) {
     eng::Log::SetEnabled(true);
     eng::Random::InitState(seed);
     world_ = std::make_unique<eng::World>(services);
+    world_->AddSystem<eng::PhysicsWorld>();
+    scene::art::RegisterArt();
     scene::RegisterScenes(*world_);
     world_->LoadSceneNow(scene::kGameSceneIndex);
 }

@@ -8,13 +8,25 @@
 #include <sstream>
 
 #include "app/GameSession.h"
+#include "engine/animation/Animation.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/HostBridge.h"
 #include "engine/core/Log.h"
+#include "engine/physics/CharacterController.h"
 #include "engine/prefs/PrefStore.h"
+#include "engine/render/RenderData.h"
+#include "engine/ui/Widgets.h"
+#include "game/audio/SoundManager.h"
 #include "game/core/BaseMenu.h"
 #include "game/core/GameManager.h"
 #include "game/core/MenuManager.h"
+#include "game/powerups/PlayerPowerManager.h"
+#include "game/runner/PlayerScript.h"
+#include "game/track/BlockManager.h"
+#include "game/ui/GamePlayGUI.h"
+#include "game/ui/HudController.h"
 #include "platform/headless/TempFolder.h"
+#include "scene/Track.h"
 
 using json = nlohmann::ordered_json;
 
@@ -174,6 +186,103 @@ struct SimDriver::Impl {
     void Launch() {
         eng::Services services{store.get(), clock.get(), host.get()};
         session = std::make_unique<GameSession>(services, options.seed);
+        eng::InputState& in = session->world().input();
+        in.screenWidth = kScreenWidth;
+        in.screenHeight = kScreenHeight;
+        if (!options.testBlocks.empty()) {
+            if (BlockManager* bm = session->world().FindObjectOfType<BlockManager>(true))
+                bm->SetTestBlocks(options.testBlocks);
+            else
+                eng::Log::Error("no block manager in the scene for --test-blocks");
+        }
+    }
+
+    static constexpr int kScreenWidth = 540, kScreenHeight = 960;
+
+    // One frame with a single touch in `phase` at `p`.
+    void TouchFrame(eng::TouchPhase phase, eng::Vec2 p, eng::Vec2 delta, int taps = 1) {
+        eng::InputState& in = session->world().input();
+        in.touches[0] =
+            eng::Touch{0, p, delta, 1.0f / static_cast<float>(options.fps), taps, phase};
+        in.touchCount = 1;
+        Frame();
+    }
+
+    void Swipe(std::string_view dir) {
+        eng::Vec2 d;
+        const float len = 0.15f * kScreenWidth;
+        if (dir == "up")
+            d = {0, len};
+        else if (dir == "down")
+            d = {0, -len};
+        else if (dir == "left")
+            d = {-len, 0};
+        else if (dir == "right")
+            d = {len, 0};
+        else
+            return Error("swipe takes up, down, left or right");
+        eng::Vec2 start{kScreenWidth / 2.0f, kScreenHeight / 2.0f};
+        TouchFrame(eng::TouchPhase::Began, start, {});
+        TouchFrame(eng::TouchPhase::Moved, start + d * 0.5f, d * 0.5f);
+        TouchFrame(eng::TouchPhase::Ended, start + d, d * 0.5f);
+    }
+
+    void Drag(eng::Vec2 a, eng::Vec2 b) {
+        eng::InputState& in = session->world().input();
+        in.mousePosition = a;
+        in.mouseDown[0] = true;
+        in.mouseHeld[0] = true;
+        Frame();
+        in.mousePosition = b;
+        in.mouseHeld[0] = false;
+        in.mouseUp[0] = true;
+        Frame();
+    }
+
+    // A tap is a touch and a pointer click at the centre of the play area.
+    void Tap(int taps) {
+        eng::InputState& in = session->world().input();
+        eng::Vec2 c{kScreenWidth / 2.0f, kScreenHeight / 2.0f};
+        in.mousePosition = c;
+        in.mouseDown[0] = true;
+        in.mouseHeld[0] = true;
+        TouchFrame(eng::TouchPhase::Began, c, {}, taps);
+        in.mouseHeld[0] = false;
+        in.mouseUp[0] = true;
+        TouchFrame(eng::TouchPhase::Ended, c, {}, taps);
+    }
+
+    void Spawn(std::string_view rest) {
+        std::string_view tail;
+        std::string_view what = Word(rest, tail);
+        std::string_view distText;
+        std::string_view laneText = Word(tail, distText);
+        int lane;
+        float distance;
+        if (what.empty() || !ParseNumber(laneText, lane) || !ParseNumber(distText, distance))
+            return Error("spawn takes WHAT LANE DISTANCE");
+        GameManager* gm = GameManager::Instance();
+        if (!gm || lane < 0 || static_cast<size_t>(lane) >= gm->lanePositions.size())
+            return Error("spawn lane must be 0, 1 or 2");
+        std::string name;
+        std::string tag(what);
+        if (what.starts_with("alphabet:")) {
+            int n;
+            if (!ParseNumber(what.substr(9), n) || n < 0)
+                return Error("spawn alphabet:N needs a letter index");
+            tag = "alphabet";
+            name = std::to_string(n);
+        }
+        eng::World& w = session->world();
+        eng::GameObject* tmpl = scene::FindSpawnTemplate(w, tag);
+        if (!tmpl) return Error("the scene has no template for '" + std::string(what) + "'");
+        PlayerScript* runner = w.FindObjectOfType<PlayerScript>(true);
+        float z = runner ? runner->transform().position().z : 0.0f;
+        eng::GameObject& o =
+            w.Instantiate(*tmpl, {gm->lanePositions[static_cast<size_t>(lane)], 0, z + distance},
+                          eng::Quat::identity());
+        if (!name.empty()) o.name = name;
+        o.SetActive(true);
     }
 
     void Frame() {
@@ -210,6 +319,48 @@ struct SimDriver::Impl {
                     screens.push_back(GameStateName(menu->state));
         });
         j["screens"] = screens;
+        GamePlayGUI* gui = GamePlayGUI::instance();
+        j["score"] = gui ? gui->score : 0;
+        j["coinsCollected"] = gui ? gui->coinsCollected : 0;
+        ScriptDontDestory* flags = ScriptDontDestory::Instance();
+        j["saveMeCoins"] = flags ? json(flags->saveMeCoins) : json(nullptr);
+        json lanes = json::array();
+        if (gm)
+            for (float x : gm->lanePositions) lanes.push_back(FloatJson(x));
+        j["lanes"] = lanes;
+        j["runner"] = RunnerJson(w);
+        PlayerPowerManager* ppm = PlayerPowerManager::instance();
+        j["powerups"] = {{"magnet", ppm && ppm->isMagnetEnabled},
+                         {"doubleCoins", ppm && ppm->isDoubleCoinsEnabled},
+                         {"jetpack", ppm && ppm->isJetpackEnabled},
+                         {"unicorn", ppm && ppm->isUnicornRunPower}};
+        j["bars"] = BarsJson();
+        eng::Camera* cam = eng::Camera::main();
+        if (cam) {
+            eng::Vec3 p = cam->transform().position();
+            j["camera"] = {{"x", FloatJson(p.x)},
+                           {"y", FloatJson(p.y)},
+                           {"z", FloatJson(p.z)},
+                           {"far", FloatJson(cam->farClipPlane)},
+                           {"cullingMask", cam->cullingMask}};
+        } else {
+            j["camera"] = nullptr;
+        }
+        j["fog"] = {{"enabled", eng::RenderSettings::fog},
+                    {"start", FloatJson(eng::RenderSettings::fogStartDistance)},
+                    {"end", FloatJson(eng::RenderSettings::fogEndDistance)}};
+        SoundManager* sm = SoundManager::Instance();
+        eng::AudioSource* bgm = sm ? sm->BGM.get() : nullptr;
+        if (bgm)
+            j["music"] = {{"volume", FloatJson(bgm->volume)},
+                          {"muted", bgm->mute},
+                          {"clip", bgm->isPlaying() && bgm->clip ? bgm->clip->name : ""}};
+        else
+            j["music"] = nullptr;
+        json sounds = json::array();
+        for (auto& e : eng::AudioSource::TakeEvents())
+            sounds.push_back({{"source", e.source}, {"clip", e.clip}, {"mode", e.mode}});
+        j["sounds"] = sounds;
         json prefs = json::object(), types = json::object();
         for (auto& e : store->All()) {
             std::visit(
@@ -232,6 +383,39 @@ struct SimDriver::Impl {
         j["log"] = log;
         log.clear();
         return j;
+    }
+
+    static json RunnerJson(eng::World& w) {
+        PlayerScript* r = w.FindObjectOfType<PlayerScript>(true);
+        if (!r) return nullptr;
+        eng::Vec3 p = r->transform().position();
+        eng::CharacterController* cc = r->controller.get();
+        eng::Animation* anim = r->ModelAnimation();
+        return {{"active", r->gameObject().activeInHierarchy()},
+                {"x", FloatJson(p.x)},
+                {"y", FloatJson(p.y)},
+                {"z", FloatJson(p.z)},
+                {"lane", r->currentLane},
+                {"previousLane", r->previousLane},
+                {"speed", FloatJson(r->speed)},
+                {"grounded", cc && cc->isGrounded()},
+                {"rolling", r->isRolling},
+                {"collisions", cc && cc->detectCollisions},
+                {"clip", anim ? anim->currentClip() : ""}};
+    }
+
+    static json BarsJson() {
+        HudController* hud = HudController::Instance();
+        auto fill = [&](size_t i) -> json {
+            if (!hud || i >= hud->fillBar.size() || !hud->fillBar[i]) return nullptr;
+            return FloatJson(hud->fillBar[i]->fillAmount);
+        };
+        json unicorn = nullptr;
+        if (hud && hud->doubleTapPowerBar) unicorn = FloatJson(hud->doubleTapPowerBar->fillAmount);
+        return {{"magnet", fill(0)},
+                {"doubleCoins", fill(2)},
+                {"jetpack", fill(3)},
+                {"unicorn", unicorn}};
     }
 
     void Call(std::string_view target, std::string_view arg) {
@@ -288,6 +472,27 @@ struct SimDriver::Impl {
                 return Error("unknown key '" + std::string(rest) + "'"), true;
             session->world().input().PressKey(k);
             Frame();
+        } else if (cmd == "swipe") {
+            Swipe(rest);
+        } else if (cmd == "drag") {
+            std::string_view r1, r2, r3, r4;
+            std::string_view a = Word(rest, r1), b = Word(r1, r2), c = Word(r2, r3),
+                             d = Word(r3, r4);
+            float x0, y0, x1, y1;
+            if (!r4.empty() || !ParseNumber(a, x0) || !ParseNumber(b, y0) || !ParseNumber(c, x1) ||
+                !ParseNumber(d, y1))
+                Error("drag takes X0 Y0 X1 Y1");
+            else
+                Drag({x0, y0}, {x1, y1});
+        } else if (cmd == "tap" || cmd == "doubletap") {
+            if (!rest.empty()) return Error(std::string(cmd) + " takes nothing"), true;
+            Tap(1);
+            if (cmd == "doubletap") {
+                RunFrames(static_cast<int64_t>(std::ceil(0.15 * options.fps)) - 2);
+                Tap(2);
+            }
+        } else if (cmd == "spawn") {
+            Spawn(rest);
         } else if (cmd == "clock") {
             auto t = eng::LocalDateTime::Parse(rest);
             if (!t)
@@ -355,6 +560,7 @@ bool SimDriver::Start(std::string& error) {
     });
     // The dumps carry the log; the terminal stays quiet.
     eng::Log::SetSink(nullptr);
+    eng::AudioSource::SetRecording(true);
     try {
         if (s.options.data) {
             s.dataFolder = *s.options.data;

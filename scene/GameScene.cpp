@@ -14,47 +14,11 @@
 #include "game/ui/HighScorePanelScript.h"
 #include "game/ui/HudController.h"
 #include "game/ui/MainMenuScreen.h"
+#include "scene/Runner.h"
+#include "scene/Track.h"
+#include "scene/ui/Screens.h"
 
 namespace scene {
-namespace {
-
-using State = GameManager::GameState;
-
-// Screen templates live outside the scene and are made once per process.
-template <class Screen>
-BaseMenu* ScreenTemplate(eng::World& w, const char* name, State state, bool popup,
-                         void (*extra)(eng::GameObject&) = nullptr) {
-    eng::GameObject* t = w.FindTemplate(name);
-    if (!t) {
-        t = &w.CreateTemplate(name);
-        auto* s = t->AddComponent<Screen>();
-        s->state = state;
-        s->isPopup = popup;
-        if (extra) extra(*t);
-    }
-    return t->GetComponent<BaseMenu>();
-}
-
-void BuildScreens(eng::World& w, MenuManager& mm) {
-    // A pop-up keeps the screen beneath it: the game-over panel and the
-    // high-score panel must leave the HUD (and its run) alive.
-    mm.menus = {
-        ScreenTemplate<MainMenuScreen>(w, "MainMenu", State::MainMenu, false),
-        ScreenTemplate<_StoreManagers>(w, "Store", State::STORE, false),
-        ScreenTemplate<HudController>(w, "HUD", State::HUDController, false),
-        ScreenTemplate<CharacterSelection>(w, "CharacterSelection", State::CharacterSelection,
-                                           false),
-        ScreenTemplate<GameOverPannel>(w, "GameOverPanel", State::GameOver, true,
-                                       [](eng::GameObject& o) { o.AddComponent<GameOver>(); }),
-        ScreenTemplate<HighScorePanelScript>(w, "HighScorePanel", State::HighScorePanel, true),
-        ScreenTemplate<MissionsPanel>(w, "MissionsPanel", State::MissionsPanel, false),
-        ScreenTemplate<DailyMissionPanelScript>(w, "DailyChallengePanel",
-                                                State::DailyChallengePannel, true),
-        ScreenTemplate<ExitMenuScript>(w, "ExitPopUp", State::ExitPopUp, true),
-    };
-}
-
-}  // namespace
 
 void BuildGameScene(eng::World& w) {
     // The game manager carries the statistics and outlives scene loads, so
@@ -64,8 +28,8 @@ void BuildGameScene(eng::World& w) {
     auto* stats = gmObj.AddComponent<GameStats>();
     auto* gm = gmObj.AddComponent<GameManager>();
     gm->gameStats = stats;
-    gm->initialState = State::MainMenu;
-    gm->lanePositions = {-2.5f, 0.0f, 2.5f};
+    gm->initialState = GameManager::GameState::MainMenu;
+    gm->lanePositions = {-8.0f, 0.0f, 8.0f};
     gm->platformCurveAmount = {0.0f, -0.0015f, 0.0f, 0.0f};
     gm->unicronPowerDuration = 10;
     gmObj.AddComponent<DoNotDistroy>();
@@ -76,18 +40,21 @@ void BuildGameScene(eng::World& w) {
 
     eng::GameObject& ads = w.CreateObject("AdEmpty");
     ads.AddComponent<AdEmpty>();
+    ui::BuildBridgeCanvas(w, ads);
 
     eng::GameObject& data = w.CreateObject("DataManager");
     data.AddComponent<DataManager>();
 
-    eng::GameObject& canvas = w.CreateObject("Canvas");
-    canvas.tag = "Canvas";
+    eng::GameObject& canvas = ui::BuildCanvas(w);
 
     eng::GameObject& mmObj = w.CreateObject("MenuManager");
     mmObj.tag = "MenuManager";
     auto* mm = mmObj.AddComponent<MenuManager>();
     mm->mode = MenuManager::Mode::Prefabs;
-    BuildScreens(w, *mm);
+    ui::BuildScreens(w, *mm);
+
+    BuildRunner(w, canvas);
+    BuildTrack(w);
 }
 
 void RegisterScenes(eng::World& world) {

@@ -7,6 +7,9 @@
 
 ENG_DEFINE_COMPONENT(AdEmpty) {
     ENG_METHOD(ADShowChaPing);
+    ENG_METHOD(ADShowReward);
+    ENG_METHOD(ReceiveRewardFromAndroid);
+    ENG_METHOD(StartLoadPanel);
 }
 
 void AdEmpty::Awake() {
@@ -46,4 +49,46 @@ void AdEmpty::ADShowChaPing() {
 
 void AdEmpty::ADShowChaPing_Static() {
     AdvertisingSystem::ADShowChaPing();
+}
+
+void AdEmpty::ADShowReward(const std::string& award) {
+    eng::Log::Info("ADShowReward:" + award);
+    // No answer will come for a request that never reached the host, so do
+    // not leave the game frozen waiting for one.
+    if (!AdvertisingSystem::CallHost("ADShowReward", {award})) eng::Time::SetTimeScale(1);
+}
+
+void AdEmpty::ShowRewardPanel(const std::string& dialog, std::function<void()> action) {
+    AdEmpty* bridge = Instance();
+    if (!bridge) return;
+    if (dialog.empty()) {
+        bridge->onReward = std::move(action);
+        bridge->ADShowReward("Reward");
+        return;
+    }
+    // The confirmation dialog arrives with the bridge's own work; until then
+    // the offer is requested at once.
+    bridge->onReward = std::move(action);
+    bridge->ADShowReward("Reward");
+}
+
+void AdEmpty::ReceiveRewardFromAndroid(const std::string& rewardIndex) {
+    if (rewardIndex.find("fail") == std::string::npos && rewardIndex == "Reward" && onReward) {
+        auto action = std::move(onReward);
+        onReward = nullptr;
+        action();
+    }
+    eng::Time::SetTimeScale(1);
+}
+
+void AdEmpty::StartLoadPanel() {
+    StartCoroutine(LoadPanelRoutine());
+}
+
+eng::Routine AdEmpty::LoadPanelRoutine() {
+    if (eng::GameObject* p = LoadingPanel.get()) p->SetActive(true);
+    eng::Log::Info("加载");
+    co_await eng::WaitForSeconds(2);
+    if (eng::GameObject* p = LoadingPanel.get()) p->SetActive(false);
+    eng::Log::Info("加载完毕");
 }

@@ -1,8 +1,273 @@
 #include "game/ui/GameOverPannel.h"
-#include "engine/core/Singleton.h"
 
-ENG_DEFINE_COMPONENT(GameOverPannel) {}
+#include <string>
+
+#include "engine/animation/Animation.h"
+#include "engine/core/Log.h"
+#include "engine/core/Singleton.h"
+#include "engine/core/World.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/render/RenderData.h"
+#include "engine/ui/Widgets.h"
+#include "game/ads/AdEmpty.h"
+#include "game/audio/SoundManager.h"
+#include "game/core/GameManager.h"
+#include "game/core/GamePlayManager.h"
+#include "game/core/MenuManager.h"
+#include "game/data/GameStats.h"
+#include "game/progression/MissionChecks.h"
+#include "game/runner/PlayerScript.h"
+#include "game/runner/SwipeController.h"
+#include "game/ui/GamePlayGUI.h"
+
+ENG_DEFINE_COMPONENT(GameOverPannel) {
+    ENG_METHOD(GameOverCallBack);
+    ENG_METHOD(SaveCallBack);
+    ENG_METHOD(HidePopUp);
+    ENG_METHOD(DisPanel);
+    ENG_METHOD(RewardedBtnClick);
+    ENG_METHOD(NoButtonAction);
+    ENG_METHOD(ContinioueInGameCallBack);
+    ENG_METHOD(PlayerSaveFunc);
+    ENG_METHOD(gameOverPannelFunc);
+    ENG_METHOD(RewardedBtnClick2xCoin);
+    ENG_METHOD(RewardAfterVideoForSave);
+    ENG_METHOD(disableAdsPopUp);
+    ENG_METHOD(rateUsYesCallBack);
+    ENG_METHOD(rateUsNoCallBack);
+    ENG_METHOD(ReStart);
+    ENG_METHOD(HomeCallBack);
+}
 
 GameOverPannel* GameOverPannel::Instance() {
     return eng::LookUpInstance(instance);
+}
+
+namespace {
+void Show(const eng::ObjectRef& r, bool on) {
+    if (eng::GameObject* o = r.get()) o->SetActive(on);
+}
+void SetText(const eng::Ref<eng::Text>& t, const std::string& v) {
+    if (eng::Text* text = t.get()) text->text = v;
+}
+GameStats* Stats() {
+    GameManager* gm = GameManager::Instance();
+    return gm ? gm->gameStats.get() : nullptr;
+}
+void SetSwipe(bool on) {
+    if (GamePlayManager* gpm = GamePlayManager::Instance())
+        if (eng::GameObject* cam = gpm->mainCamera.get())
+            if (auto* swipe = cam->GetComponent<SwipeController>()) swipe->SetEnabled(on);
+}
+void OverlayCanvas() {
+    if (GamePlayManager* gpm = GamePlayManager::Instance())
+        if (eng::GameObject* canvas = gpm->mainCanvas.get())
+            if (auto* c = canvas->GetComponent<eng::Canvas>())
+                c->renderMode = eng::RenderMode::ScreenSpaceOverlay;
+}
+int RunScore() {
+    GamePlayGUI* gui = GamePlayGUI::instance();
+    return gui ? gui->score : 0;
+}
+}  // namespace
+
+void GameOverPannel::SetSaveButton(bool interactable) {
+    if (eng::GameObject* o = saveMeBtn.get())
+        if (auto* b = o->GetComponent<eng::Button>()) b->interactable = interactable;
+}
+
+void GameOverPannel::Start() {
+    eng::Ref<GameOverPannel> self(this);
+    if (eng::Button* yes = YesButton.get())
+        yes->AddListener([self] {
+            if (auto* p = self.get()) p->RewardedBtnClick();
+        });
+    if (eng::Button* no = NoButton.get())
+        no->AddListener([self] {
+            if (auto* p = self.get()) p->NoButtonAction();
+        });
+    OverlayCanvas();
+    GamePlayGUI* gui = GamePlayGUI::instance();
+    SetText(scoreText, std::to_string(RunScore()));
+    SetText(coinText, std::to_string(gui ? gui->coinsCollected : 0));
+    GameOverCallBack();
+    SetSwipe(false);
+    GameStats* stats = Stats();
+    SetText(savemetotalCoinText, std::to_string(stats ? stats->CoinsCount() : 0));
+    if (GameManager* gm = GameManager::Instance())
+        MissionChecks::AtGameOver(RunScore(), gui ? gui->coinsCollected : 0,
+                                  gm->missionEightCounter);
+    SetSaveButton(true);
+}
+
+void GameOverPannel::GameOverCallBack() {
+    Show(Coin2XBtn, false);
+    StartCoroutine(WaitTimer());
+    ScriptDontDestory* flags = ScriptDontDestory::Instance();
+    if (flags) {
+        flags->saveMeCoins *= 2;
+        SetText(saveCoinText, std::to_string(flags->saveMeCoins));
+    }
+    saveMeCheck = false;
+    Show(saveMePanel, true);
+    if (flags) flags->rateUsCounter += 1;
+    if (GamePlayGUI* gui = GamePlayGUI::instance()) gui->oneTimeShowHighScoreText = false;
+    GameStats* stats = Stats();
+    if (stats && RunScore() > stats->HighScore()) stats->HighScore(RunScore());
+}
+
+eng::Routine GameOverPannel::WaitTimer() {
+    for (const char* digit : {"5", "4", "3", "2"}) {
+        SetText(timerText, digit);
+        co_await eng::WaitForSeconds(1);
+    }
+    SetSaveButton(false);
+    SetText(timerText, "1");
+    co_await eng::WaitForSeconds(1);
+    if (saveMeCheck) co_return;
+    if (eng::Text* t = timerText.get()) t->gameObject().SetActive(false);
+    GameStats* stats = Stats();
+    int high = stats ? stats->HighScore() : 0;
+    if (RunScore() < high) {
+        Show(gameOverPanel, true);
+        Show(saveMePanel, false);
+        co_return;
+    }
+    if (MenuManager* mm = MenuManager::Instance())
+        mm->PushMenu(GameManager::GameState::HighScorePanel);
+    if (SoundManager* sm = SoundManager::Instance()) {
+        sm->SetBGMVolume(0.2f);
+        sm->Play_OneShot(sm->_highScoreSound);
+    }
+    Show(saveMePanel, false);
+    Show(gameOverPanel, false);
+    Invoke("gameOverPannelFunc", 4.5f);
+}
+
+void GameOverPannel::gameOverPannelFunc() {
+    eng::Time::SetTimeScale(0);
+    Show(rateUsPop, false);
+    Show(saveMePanel, false);
+    Show(gameOverPanel, true);
+    if (MenuManager* mm = MenuManager::Instance()) mm->PopMenu();
+    if (eng::Camera* cam = eng::Camera::main()) cam->cullingMask = -1;
+    OverlayCanvas();
+    if (SoundManager* sm = SoundManager::Instance()) sm->SetBGMVolume(1.0f);
+}
+
+void GameOverPannel::SaveCallBack() {
+    if (saveMeCheck) return;
+    GameStats* stats = Stats();
+    ScriptDontDestory* flags = ScriptDontDestory::Instance();
+    if (!stats || !flags) return;
+    if (stats->CoinsCount() < flags->saveMeCoins) {
+        Show(notEnoughCoin, true);
+        Invoke("HidePopUp", 1.0f);
+        return;
+    }
+    stats->CoinsCount(stats->CoinsCount() - flags->saveMeCoins);
+    ContinueSteps();
+}
+
+void GameOverPannel::HidePopUp() {
+    Show(notEnoughCoin, false);
+}
+
+void GameOverPannel::DisPanel() {
+    eng::Time::SetTimeScale(0);
+    Show(RewardPanel, true);
+}
+
+void GameOverPannel::RewardedBtnClick() {
+    eng::Log::Info("复活");
+    eng::Time::SetTimeScale(1);
+    eng::Ref<GameOverPannel> self(this);
+    if (AdEmpty* ads = AdEmpty::Instance())
+        ads->ShowRewardPanel("", [self] {
+            // The panel may be gone by the time the host answers.
+            if (GameOverPannel* p = self.get()) p->ContinueSteps();
+        });
+}
+
+void GameOverPannel::NoButtonAction() {
+    eng::Time::SetTimeScale(1);
+    Show(RewardPanel, false);
+    if (AdEmpty* ads = AdEmpty::Instance()) ads->ADShowChaPing();
+}
+
+void GameOverPannel::ContinueSteps() {
+    PlayerScript* runner = PlayerScript::instance();
+    if (runner)
+        if (eng::Animation* a = runner->ModelAnimation()) a->Play("Run_d2");
+    SetSwipe(true);
+    if (runner)
+        if (eng::CharacterController* cc = runner->controller.get()) cc->detectCollisions = false;
+    Game::gameState = Game::GameState::Start;
+    Game::gameState = Game::GameState::Playing;
+    saveMeCheck = true;
+    Invoke("PlayerSaveFunc", 0.3f);
+}
+
+void GameOverPannel::ContinioueInGameCallBack() {
+    ContinueSteps();
+}
+
+void GameOverPannel::PlayerSaveFunc() {
+    StopAllCoroutines();
+    GamePlayManager* gpm = GamePlayManager::Instance();
+    if (gpm) Show(gpm->playerSaveParticle, true);
+    if (MenuManager* mm = MenuManager::Instance()) {
+        mm->PopMenu();
+        mm->PurgeNavigationStack();
+        mm->PushMenu(GameManager::GameState::HUDController);
+    }
+    if (SoundManager* sm = SoundManager::Instance()) sm->Play_BGM(sm->bgm);
+    if (gpm) gpm->PlayerColider();
+}
+
+void GameOverPannel::RewardedBtnClick2xCoin() {
+    saveMeCheck = false;
+    Show(videoAdsPopUp, true);
+    Invoke("disableAdsPopUp", 0.3f);
+}
+
+void GameOverPannel::RewardAfterVideoForSave() {
+    Show(Coin2XBtn, false);
+    GamePlayGUI* gui = GamePlayGUI::instance();
+    if (!gui) return;
+    gui->coinsCollected *= 2;
+    if (GameStats* stats = Stats()) stats->CoinsCount(stats->CoinsCount() + gui->coinsCollected);
+    for (size_t i = 0; i < coinsNumber.size() && i < 2; ++i)
+        SetText(coinsNumber[i], std::to_string(gui->coinsCollected));
+}
+
+void GameOverPannel::disableAdsPopUp() {
+    Show(videoAdsPopUp, false);
+}
+
+void GameOverPannel::rateUsYesCallBack() {
+    eng::Time::SetTimeScale(1);
+    Show(rateUsPop, false);
+    GameManager* gm = GameManager::Instance();
+    if (gm && gm->previousState == GameManager::GameState::HighScorePanel) {
+        Show(saveMePanel, false);
+        Show(gameOverPanel, true);
+    } else {
+        Show(saveMePanel, true);
+    }
+}
+
+void GameOverPannel::rateUsNoCallBack() {
+    rateUsYesCallBack();
+}
+
+void GameOverPannel::ReStart() {
+    eng::Time::SetTimeScale(1);
+    if (ScriptDontDestory* flags = ScriptDontDestory::Instance()) flags->checkFromGameOver = true;
+    eng::SceneManager::LoadScene(eng::SceneManager::activeSceneIndex());
+}
+
+void GameOverPannel::HomeCallBack() {
+    eng::Time::SetTimeScale(1);
+    eng::SceneManager::LoadScene(eng::SceneManager::activeSceneIndex());
 }

@@ -1,12 +1,52 @@
 #pragma once
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
 #include "game/core/BaseMenu.h"
 
-// Screen shell: its own behaviour arrives with the screen's feature work.
+namespace eng {
+class Text;
+class Button;
+}  // namespace eng
+
+// The game-over screen: five seconds to continue (coins at a doubling price,
+// or a rewarded advert), then the high score and the final view.
 class GameOverPannel : public BaseMenu {
     ENG_COMPONENT(GameOverPannel, BaseMenu)
   public:
     static GameOverPannel* Instance();
 
+    eng::ObjectRef videoAdsPopUp, saveMePanel, Coin2XBtn, gameOverPanel, notEnoughCoin, rateUsPop;
+    eng::Ref<eng::Text> scoreText, coinText, saveCoinText, savemetotalCoinText, timerText;
+    bool saveMeCheck = false;
+    std::vector<eng::Ref<eng::Text>> coinsNumber;
+    eng::ObjectRef saveMeBtn;
+    eng::ObjectRef RewardPanel;
+    eng::Ref<eng::Button> YesButton, NoButton;
+
+    void GameOverCallBack();
+    void SaveCallBack();
+    void HidePopUp();
+    void DisPanel();
+    void RewardedBtnClick();
+    void NoButtonAction();
+    void ContinioueInGameCallBack();
+    void PlayerSaveFunc();
+    void gameOverPannelFunc();
+    void RewardedBtnClick2xCoin();
+    void RewardAfterVideoForSave();
+    void disableAdsPopUp();
+    void rateUsYesCallBack();
+    void rateUsNoCallBack();
+    void ReStart();
+    void HomeCallBack();
+
+    void Start() override;
+
   private:
+    eng::Routine WaitTimer();
+    void ContinueSteps();
+    void SetSaveButton(bool interactable);
     static inline eng::Ref<GameOverPannel> instance;
 };

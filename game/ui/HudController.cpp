@@ -1,8 +1,201 @@
 #include "game/ui/HudController.h"
-#include "engine/core/Singleton.h"
 
-ENG_DEFINE_COMPONENT(HudController) {}
+#include <string>
+
+#include "engine/core/Random.h"
+#include "engine/core/Singleton.h"
+#include "engine/core/World.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/render/RenderData.h"
+#include "engine/ui/Tween.h"
+#include "engine/ui/Widgets.h"
+#include "game/audio/SoundManager.h"
+#include "game/core/GameManager.h"
+#include "game/core/GamePlayManager.h"
+#include "game/data/GameStats.h"
+#include "game/powerups/PlayerPowerManager.h"
+#include "game/progression/_DailyChallengeManager.h"
+#include "game/runner/PlayerScript.h"
+#include "game/runner/SwipeController.h"
+#include "game/track/GenerateCoinsInBlock.h"
+
+ENG_DEFINE_COMPONENT(HudController) {
+    ENG_METHOD(ShowMagnetPowerUpBar);
+    ENG_METHOD(ShowDoubleCoinsPowerUpBar);
+    ENG_METHOD(ShowFlyingPowerUpBar);
+    ENG_METHOD(ShowDoubleTapPowerUpBar);
+    ENG_METHOD(DoubleTapBuyerPopUpActive);
+    ENG_METHOD(BlinkNumberOfUnicorns);
+    ENG_METHOD(HideNumberofUnicorn);
+    ENG_METHOD(HideDoubleTapIcon);
+    ENG_METHOD(DisableDoubleTapIcon);
+    ENG_METHOD(PlayerCollider);
+    ENG_METHOD(PowerUpCreate);
+    ENG_METHOD(PauseCallBack);
+    ENG_METHOD(ResumeCallBack);
+    ENG_METHOD(HomeCallBack);
+    ENG_METHOD(ReStart);
+}
 
 HudController* HudController::Instance() {
     return eng::LookUpInstance(instance);
+}
+
+namespace {
+void Show(const eng::ObjectRef& r, bool on) {
+    if (eng::GameObject* o = r.get()) o->SetActive(on);
+}
+bool Shown(const eng::ObjectRef& r) {
+    eng::GameObject* o = r.get();
+    return o && o->activeInHierarchy();
+}
+GameStats* Stats() {
+    GameManager* gm = GameManager::Instance();
+    return gm ? gm->gameStats.get() : nullptr;
+}
+bool JetpackOn() {
+    PlayerPowerManager* p = PlayerPowerManager::instance();
+    return p && p->isJetpackEnabled;
+}
+}  // namespace
+
+void HudController::Start() {
+    Game::gameState = Game::GameState::Start;
+    Game::gameState = Game::GameState::Playing;
+    if (ScriptDontDestory* flags = ScriptDontDestory::Instance()) flags->saveMeCoins = 100;
+    if (GamePlayManager* gpm = GamePlayManager::Instance()) {
+        if (eng::GameObject* canvas = gpm->mainCanvas.get())
+            if (auto* c = canvas->GetComponent<eng::Canvas>())
+                c->renderMode = eng::RenderMode::ScreenSpaceOverlay;
+        if (eng::GameObject* cam = gpm->mainCamera.get()) {
+            if (auto* c = cam->GetComponent<eng::Camera>()) c->farClipPlane = 220;
+            if (auto* swipe = cam->GetComponent<SwipeController>()) swipe->SetEnabled(true);
+        }
+    }
+    // The run shows the track again after the menu's open view.
+    eng::RenderSettings::fog = true;
+    if (SoundManager* sm = SoundManager::Instance()) sm->SetBGMVolume(0.8f);
+    if (eng::Text* t = unicronPurchaseNo.get())
+        t->text = std::to_string(Stats() ? Stats()->UnicornPurchase() : 0);
+    Invoke("BlinkNumberOfUnicorns", 4.0f);
+    Invoke("HideNumberofUnicorn", 6.0f);
+    InvokeRepeating("PowerUpCreate", 3.0f, 15.0f);
+}
+
+void HudController::DoubleTapBuyerPopUpActive() {
+    if (Shown(pausePanel)) return;
+    Show(numberofUnicornIcon, true);
+    Invoke("HideDoubleTapIcon", 2.3f);
+    if (eng::Text* t = unicronPurchaseNo.get())
+        t->text = std::to_string(Stats() ? Stats()->UnicornPurchase() : 0);
+}
+
+void HudController::BlinkNumberOfUnicorns() {
+    if (eng::GameObject* o = numberofUnicornIcon.get())
+        if (auto* fade = o->GetComponent<eng::TweenAlpha>()) fade->PlayForward();
+}
+
+void HudController::HideNumberofUnicorn() {
+    Show(numberofUnicornIcon, false);
+}
+void HudController::HideDoubleTapIcon() {
+    Show(numberofUnicornIcon, false);
+}
+void HudController::DisableDoubleTapIcon() {
+    Show(doubleTapGamePlayIcon, false);
+}
+
+void HudController::PowerUpCreate() {
+    GameManager* gm = GameManager::Instance();
+    eng::Camera* cam = eng::Camera::main();
+    if (!gm || gm->lanePositions.size() < 3 || !cam) return;
+    float x = gm->lanePositions[static_cast<size_t>(eng::Random::Range(0, 3))];
+    eng::Vec3 drop{x, -1.2f, cam->transform().position().z + 200.0f};
+    _DailyChallengeManager* daily = _DailyChallengeManager::instance();
+    if (eng::GameObject* letter = daily ? daily->GetAlphabet() : nullptr) {
+        letter->transform().SetPosition(drop + eng::Vec3{0, 1.3f, 0});
+        return;
+    }
+    PowerUpGenerator* gen = PowerUpGenerator::instance();
+    if (!gen || gen->powerUps.empty()) return;
+    size_t pick =
+        static_cast<size_t>(eng::Random::Range(0, static_cast<int>(gen->powerUps.size())));
+    if (eng::GameObject* tmpl = gen->powerUps[pick].get())
+        world().Instantiate(*tmpl, drop, eng::Quat::identity());
+}
+
+void HudController::PauseCallBack() {
+    Show(pausePanel, true);
+    SoundManager* sm = SoundManager::Instance();
+    if (JetpackOn() && sm) sm->StopOtherLoop();
+    _DailyChallengeManager* daily = _DailyChallengeManager::instance();
+    if (daily && daily->isChallengeComplete()) {
+        Show(wordPannel, false);
+        Show(pauseTimer, true);
+    } else {
+        Show(wordPannel, true);
+        Show(pauseTimer, false);
+    }
+    eng::Time::SetTimeScale(0);
+}
+
+void HudController::ResumeCallBack() {
+    eng::Time::SetTimeScale(1);
+    Show(pausePanel, false);
+    if (JetpackOn())
+        if (SoundManager* sm = SoundManager::Instance()) sm->PlayOtherLoop();
+}
+
+void HudController::SetFill(size_t index, float fill) {
+    if (index < fillBar.size())
+        if (eng::Image* bar = fillBar[index].get()) bar->fillAmount = fill;
+}
+
+void HudController::BarStep(eng::Image* bar, eng::GameObject* group, float value) {
+    if (!bar) return;
+    if (bar->fillAmount <= 0.01f) {
+        if (group) group->SetActive(false);
+        return;
+    }
+    if (group && !group->activeSelf()) group->SetActive(true);
+    bar->fillAmount -= value;
+}
+
+namespace {
+eng::Image* Bar(const std::vector<eng::Ref<eng::Image>>& bars, size_t i) {
+    return i < bars.size() ? bars[i].get() : nullptr;
+}
+eng::GameObject* Group(const std::vector<eng::ObjectRef>& groups, size_t i) {
+    return i < groups.size() ? groups[i].get() : nullptr;
+}
+}  // namespace
+
+void HudController::ShowMagnetPowerUpBar(float value) {
+    BarStep(Bar(fillBar, 0), Group(powerUp, 0), value);
+}
+void HudController::ShowDoubleCoinsPowerUpBar(float value) {
+    BarStep(Bar(fillBar, 2), Group(powerUp, 2), value);
+}
+void HudController::ShowFlyingPowerUpBar(float value) {
+    BarStep(Bar(fillBar, 3), Group(powerUp, 3), value);
+}
+void HudController::ShowDoubleTapPowerUpBar(float value) {
+    BarStep(doubleTapPowerBar.get(), doubleTapPower.get(), value);
+}
+
+void HudController::PlayerCollider() {
+    if (PlayerScript* runner = PlayerScript::instance())
+        if (eng::CharacterController* cc = runner->controller.get()) cc->detectCollisions = true;
+}
+
+void HudController::HomeCallBack() {
+    eng::Time::SetTimeScale(1);
+    eng::SceneManager::LoadScene(eng::SceneManager::activeSceneIndex());
+}
+
+void HudController::ReStart() {
+    eng::Time::SetTimeScale(1);
+    if (ScriptDontDestory* flags = ScriptDontDestory::Instance()) flags->checkFromGameOver = true;
+    eng::SceneManager::LoadScene(eng::SceneManager::activeSceneIndex());
+    Game::gameState = Game::GameState::Playing;
 }

@@ -159,11 +159,11 @@ TEST(GameManager, ProcessStaticsStartFreshOnEveryLaunch) {
     EXPECT_EQ(Game::gameState.get(), Game::GameState::None);
     EXPECT_EQ(GameManager::CURRMODE.get(), -1);
 
-    // Start-up of the real scene leaves them alone.
+    // Start-up of the real scene only moves the run state to Start.
     scene::RegisterScenes(*tw.world);
     tw.world->LoadSceneNow(scene::kGameSceneIndex);
     tw.Frames(3);
-    EXPECT_EQ(Game::gameState.get(), Game::GameState::None);
+    EXPECT_EQ(Game::gameState.get(), Game::GameState::Start);
     EXPECT_EQ(GameManager::CURRMODE.get(), -1);
 }
 

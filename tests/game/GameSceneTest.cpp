@@ -73,7 +73,8 @@ TEST_F(GameSceneTest, StartsOnTheMainMenuWithEveryScreenKnown) {
 TEST_F(GameSceneTest, ReloadKeepsTheFirstFlagsCopyWithItsValues) {
     eng::Ref<ScriptDontDestory> flags = ScriptDontDestory::Instance();
     ASSERT_TRUE(flags);
-    flags->checkFromGameOver = true;
+    // Fields no start-up touches (a restart consumes checkFromGameOver).
+    flags->rateUsCounter = 5;
     flags->saveMeCoins = 37;
 
     Reload();
@@ -81,7 +82,7 @@ TEST_F(GameSceneTest, ReloadKeepsTheFirstFlagsCopyWithItsValues) {
     const auto all = All<ScriptDontDestory>();
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0], flags.get());
-    EXPECT_TRUE(all[0]->checkFromGameOver);
+    EXPECT_EQ(all[0]->rateUsCounter, 5);
     EXPECT_EQ(all[0]->saveMeCoins, 37);
     EXPECT_EQ(tw.world->CountWithTag("ObjectDontDestory"), 1);
 }

@@ -1,0 +1,43 @@
+#include "game/powerups/CoinScript.h"
+
+#include "engine/core/Singleton.h"
+#include "engine/core/World.h"
+#include "game/powerups/PlayerPowerManager.h"
+#include "game/runner/PlayerScript.h"
+
+ENG_DEFINE_COMPONENT(CoinScript) {}
+
+CoinScript* CoinScript::Instance() {
+    return eng::LookUpInstance(instance);
+}
+
+void CoinScript::Start() {
+    moveCoinTowardsPlayer = false;
+}
+
+void CoinScript::OnDisable() {
+    moveCoinTowardsPlayer = false;
+}
+
+void CoinScript::Update() {
+    const float dt = eng::Time::deltaTime();
+    eng::Transform& t = transform();
+    t.localRotation = t.localRotation * eng::Quat::Euler(0, kSpinDegreesPerSecond * dt, 0);
+    if (!moveCoinTowardsPlayer) return;
+    PlayerScript* runner = PlayerScript::instance();
+    if (!runner) return;
+    eng::Vec3 target = runner->transform().localPosition;
+    eng::Vec3 d = target - t.localPosition;
+    float len = d.magnitude();
+    float step = speed * dt;
+    t.localPosition = len <= step ? target : t.localPosition + d * (step / len);
+}
+
+void CoinScript::OnTriggerEnter(eng::GameObject& other) {
+    if (other.tag == "CoinCollector") {
+        PlayerPowerManager* ppm = PlayerPowerManager::instance();
+        if (ppm && ppm->isMagnetEnabled) moveCoinTowardsPlayer = true;
+    } else if (other.tag == "MagnetOff") {
+        gameObject().SetActive(false);
+    }
+}

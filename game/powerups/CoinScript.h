@@ -1,0 +1,22 @@
+#pragma once
+#include "engine/core/Object.h"
+
+// A coin spins and, once the magnet volume reaches it while the magnet is
+// on, flies straight to the runner.
+class CoinScript : public eng::Component {
+    ENG_COMPONENT(CoinScript, eng::Component)
+  public:
+    float speed = 50;
+    bool moveCoinTowardsPlayer = false;
+
+    static CoinScript* Instance();
+    static constexpr float kSpinDegreesPerSecond = 120.0f;
+
+    void Start() override;
+    void Update() override;
+    void OnDisable() override;
+    void OnTriggerEnter(eng::GameObject& other) override;
+
+  private:
+    static inline eng::Ref<CoinScript> instance;
+};

@@ -1,0 +1,159 @@
+#include "game/powerups/PlayerPowerManager.h"
+
+#include "engine/animation/Animation.h"
+#include "engine/core/World.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/render/RenderData.h"
+#include "game/audio/SoundManager.h"
+#include "game/core/GameManager.h"
+#include "game/data/GameStats.h"
+#include "game/runner/PlayerAnimationController.h"
+#include "game/runner/PlayerScript.h"
+#include "game/ui/GamePlayGUI.h"
+#include "game/ui/HudController.h"
+
+ENG_DEFINE_COMPONENT(PlayerPowerManager) {
+    ENG_METHOD(EnableMagnet);
+    ENG_METHOD(DisableMagnet);
+    ENG_METHOD(EnableDoubleCoin);
+    ENG_METHOD(DisableDoubleCoin);
+    ENG_METHOD(EnableJetPack);
+    ENG_METHOD(DisableJetPack);
+    ENG_METHOD(DisableUnicornRun);
+    ENG_METHOD(DisableMagnetText);
+    ENG_METHOD(Disable2xText);
+}
+
+namespace {
+void SetActive(const eng::ObjectRef& r, bool on) {
+    if (eng::GameObject* o = r.get()) o->SetActive(on);
+}
+void SetFar(float far) {
+    if (eng::Camera* cam = eng::Camera::main()) cam->farClipPlane = far;
+}
+void SetFog(float start, float end) {
+    eng::RenderSettings::fogStartDistance = start;
+    eng::RenderSettings::fogEndDistance = end;
+}
+}  // namespace
+
+float PlayerPowerManager::Duration(const char* extraKey) {
+    GameManager* gm = GameManager::Instance();
+    float base = gm ? static_cast<float>(gm->powerDuration) : 7.0f;
+    return base + eng::PlayerPrefs::GetFloat(extraKey, 0.0f);
+}
+
+void PlayerPowerManager::EnableMagnet() {
+    HudController* hud = HudController::Instance();
+    if (hud) hud->SetFill(0, 1.0f);
+    isMagnetEnabled = true;
+    if (hud) SetActive(hud->magnetText, true);
+    Invoke("DisableMagnetText", 2.0f);
+    CancelInvoke("DisableMagnet");
+    Invoke("DisableMagnet", Duration("MagnetTime"));
+}
+
+void PlayerPowerManager::DisableMagnet() {
+    isMagnetEnabled = false;
+}
+
+void PlayerPowerManager::EnableDoubleCoin() {
+    HudController* hud = HudController::Instance();
+    if (hud) hud->SetFill(2, 1.0f);
+    isDoubleCoinsEnabled = true;
+    if (hud) SetActive(hud->text2x, true);
+    Invoke("Disable2xText", 2.0f);
+    CancelInvoke("DisableDoubleCoin");
+    Invoke("DisableDoubleCoin", Duration("DoubleCoins"));
+}
+
+void PlayerPowerManager::DisableDoubleCoin() {
+    isDoubleCoinsEnabled = false;
+}
+
+void PlayerPowerManager::DisableMagnetText() {
+    if (HudController* hud = HudController::Instance()) SetActive(hud->magnetText, false);
+}
+
+void PlayerPowerManager::Disable2xText() {
+    if (HudController* hud = HudController::Instance()) SetActive(hud->text2x, false);
+}
+
+void PlayerPowerManager::EnableJetPack() {
+    PlayerScript* runner = PlayerScript::instance();
+    GameManager* gm = GameManager::Instance();
+    if (runner) SetActive(runner->playerFBX, false);
+    if (PlayerAnimationController* pac = PlayerAnimationController::instance())
+        pac->CancelInvoke("PlayRunAnimation");
+    GameStats* stats = gm ? gm->gameStats.get() : nullptr;
+    int select = stats ? stats->PlayerSelect() : 0;
+    if (runner && select >= 0 && select <= 2 && runner->CurrentFlyingPlayerActive &&
+        static_cast<size_t>(select) < runner->Colors.size())
+        runner->CurrentFlyingPlayerActive->mainTexture =
+            runner->Colors[static_cast<size_t>(select)];
+    SetFog(100.6f, 145.6f);
+    SetFar(160);
+    if (SoundManager* sm = SoundManager::Instance()) {
+        sm->StopOtherLoop();
+        sm->SetBGMVolume(1.0f);
+    }
+    if (runner) runner->hasJumpedFromGround = true;
+    if (HudController* hud = HudController::Instance()) hud->SetFill(3, 1.0f);
+    if (runner) {
+        runner->speedBoostDueToJetPack = gm ? gm->speedBoostDueToJetPack : 2.0f;
+        SetActive(runner->jetPackObject, true);
+        runner->isJetPackActive = 1;
+    }
+    isJetpackEnabled = true;
+    if (isUnicornRunPower) DisableUnicornRun();
+    CancelInvoke("DisableJetPack");
+    Invoke("DisableJetPack", Duration("Flying_d1"));
+}
+
+void PlayerPowerManager::DisableJetPack() {
+    PlayerScript* runner = PlayerScript::instance();
+    if (runner) runner->speedBoostDueToJetPack = 1;
+    isJetPackJustTurnedOff = false;
+    GamePlayGUI* gui = GamePlayGUI::instance();
+    int score = gui ? gui->score : 0;
+    if (score > 3000) SetFar(200);
+    if (score > 6000) {
+        SetFar(180);
+        SetFog(120.6f, 165.6f);
+    }
+    if (score > 14000) {
+        SetFar(160);
+        SetFog(100.6f, 145.6f);
+    }
+    if (SoundManager* sm = SoundManager::Instance()) sm->StopOtherLoop();
+    if (runner) runner->isJetPackActive = 0;
+    isJetpackEnabled = false;
+    if (runner) {
+        SetActive(runner->playerFBX, true);
+        SetActive(runner->jetPackObject, false);
+    }
+}
+
+void PlayerPowerManager::DisableUnicornRun() {
+    HudController* hud = HudController::Instance();
+    if (hud) SetActive(hud->doubleTapPower, false);
+    isUnicornRunPower = false;
+    if (hud) SetActive(hud->doubleTapSpriteAnim, false);
+    PlayerScript* runner = PlayerScript::instance();
+    if (!runner) return;
+    SetActive(runner->playerFBX, true);
+    if (eng::Animation* a = runner->ModelAnimation())
+        a->Play(isJetpackEnabled ? "Flying_d1" : "Run_d2");
+}
+
+void PlayerPowerManager::Update() {
+    HudController* hud = HudController::Instance();
+    if (!hud) return;
+    const float dt = eng::Time::deltaTime();
+    GameManager* gm = GameManager::Instance();
+    if (isJetpackEnabled) hud->ShowFlyingPowerUpBar(dt / Duration("Flying_d1"));
+    if (isMagnetEnabled) hud->ShowMagnetPowerUpBar(dt / Duration("MagnetTime"));
+    if (isUnicornRunPower && gm && gm->unicronPowerDuration > 0)
+        hud->ShowDoubleTapPowerUpBar(dt / static_cast<float>(gm->unicronPowerDuration));
+    if (isDoubleCoinsEnabled) hud->ShowDoubleCoinsPowerUpBar(dt / Duration("DoubleCoins"));
+}

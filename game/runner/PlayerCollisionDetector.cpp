@@ -1,0 +1,159 @@
+#include "game/runner/PlayerCollisionDetector.h"
+
+#include <charconv>
+
+#include "engine/animation/Animation.h"
+#include "engine/core/Log.h"
+#include "engine/core/Singleton.h"
+#include "engine/core/World.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/render/RenderData.h"
+#include "game/audio/SoundManager.h"
+#include "game/core/GameManager.h"
+#include "game/core/GamePlayManager.h"
+#include "game/powerups/PlayerPowerManager.h"
+#include "game/progression/_DailyChallengeManager.h"
+#include "game/runner/PlayerScript.h"
+#include "game/ui/GamePlayGUI.h"
+#include "game/ui/HudController.h"
+
+ENG_DEFINE_COMPONENT(PlayerCollisionDetector) {
+    ENG_METHOD(StopCoinPfxEmition);
+    ENG_METHOD(waitLetter);
+    ENG_METHOD(DisableDailyChallengePopUp);
+}
+
+PlayerCollisionDetector* PlayerCollisionDetector::Instance() {
+    return eng::LookUpInstance(instance);
+}
+
+const std::map<std::string, int, std::less<>>& PlayerCollisionDetector::TagTable() {
+    static const std::map<std::string, int, std::less<>> table = {
+        {"Side Collider", 0}, {"SmallBarigade", 1}, {"LargeBarigade", 2}, {"Train", 3},
+        {"Car", 4},           {"MagnetPower", 5},   {"JatPackPower", 6},  {"DoubleCoin", 7},
+        {"Coin", 8},          {"alphabet", 9},
+    };
+    return table;
+}
+
+eng::Animation* PlayerCollisionDetector::PlayAnim() {
+    if (eng::Animation* a = playAnim.get()) return a;
+    PlayerScript* runner = PlayerScript::instance();
+    playAnim = runner ? runner->ModelAnimation() : nullptr;
+    return playAnim.get();
+}
+
+void PlayerCollisionDetector::FatalHit() {
+    if (GamePlayManager* gpm = GamePlayManager::Instance()) gpm->GameIsOver();
+    if (eng::Animation* a = PlayAnim()) a->Play("DeathOne_d1");
+}
+
+void PlayerCollisionDetector::MissionCount(const char* key, int& counter) {
+    if (counter <= 3 && eng::PlayerPrefs::GetString(key) == "locked") ++counter;
+    if (counter >= 3 && eng::PlayerPrefs::GetString(key) == "locked") {
+        eng::PlayerPrefs::SetString(key, "Unlocked");
+        if (ScriptDontDestory* flags = ScriptDontDestory::Instance())
+            flags->missionCompleteCheck = true;
+    }
+}
+
+namespace {
+void ShowSaveParticle() {
+    if (GamePlayManager* gpm = GamePlayManager::Instance())
+        if (eng::GameObject* p = gpm->playerSaveParticle.get()) p->SetActive(true);
+}
+}  // namespace
+
+void PlayerCollisionDetector::OnTriggerEnter(eng::GameObject& other) {
+    auto it = TagTable().find(other.tag);
+    if (it == TagTable().end()) return;
+    PlayerScript* runner = PlayerScript::instance();
+    PlayerPowerManager* power = PlayerPowerManager::instance();
+    SoundManager* sound = SoundManager::Instance();
+    GameManager* gm = GameManager::Instance();
+    const bool jetpack = power && power->isJetpackEnabled;
+
+    switch (it->second) {
+        case 0:  // back into the lane the runner came from
+            if (runner) runner->currentLane = runner->previousLane;
+            break;
+        case 1:
+        case 3:
+        case 4:
+            if (!jetpack) FatalHit();
+            break;
+        case 2:
+            if (!jetpack && !(runner && runner->isRolling)) FatalHit();
+            break;
+        case 5:
+            if (power) power->EnableMagnet();
+            ShowSaveParticle();
+            if (gm) MissionCount("Mission2", gm->missionThreeCounter);
+            if (sound) sound->Play_OneShot(sound->_Slide);
+            world().Destroy(other);
+            break;
+        case 6: {
+            eng::Animation* a = PlayAnim();
+            if (a && a->IsPlaying("DeathOne_d1")) break;
+            ShowSaveParticle();
+            if (sound) sound->SetBGMVolume(0.3f);
+            if (power) power->EnableJetPack();
+            if (sound) sound->Play_OtherLoop(sound->unicornPowerUpSound);
+            break;
+        }
+        case 7:
+            if (power) power->EnableDoubleCoin();
+            ShowSaveParticle();
+            if (gm) MissionCount("Mission6", gm->missionSevenCounter);
+            if (sound) sound->Play_OneShot(sound->_Slide);
+            world().Destroy(other);
+            break;
+        case 8:
+            if (GamePlayGUI* gui = GamePlayGUI::instance()) gui->OnCoinCollected();
+            if (sound) {
+                sound->StopOneShot();
+                sound->Play_OneShot(sound->_coinsPickUp);
+            }
+            if (eng::ParticleEmitter* pfx = coinPfx.get()) pfx->emit = true;
+            Invoke("StopCoinPfxEmition", 0.05f);
+            other.SetActive(false);  // back to the coin pool
+            break;
+        case 9: {
+            HudController* hud = HudController::Instance();
+            if (hud)
+                if (eng::GameObject* popup = hud->dailyChallengePopUp.get()) popup->SetActive(true);
+            int index = 0;
+            const std::string& name = other.name;
+            auto r = std::from_chars(name.data(), name.data() + name.size(), index);
+            if (r.ec != std::errc() || r.ptr != name.data() + name.size()) {
+                eng::Log::Error("letter object '" + name + "' has no letter index");
+                break;
+            }
+            _DailyChallengeManager* daily = _DailyChallengeManager::instance();
+            if (daily) daily->UpdateIndexValue(index);
+            Invoke("waitLetter", 0.11f);
+            if (sound) sound->Play_OneShot(sound->alphabetSound);
+            ShowSaveParticle();
+            if (daily)
+                if (eng::GameObject* panel = daily->dailyChallengePanel.get())
+                    panel->SetActive(true);
+            Invoke("DisableDailyChallengePopUp", 2.5f);
+            world().Destroy(other);
+            break;
+        }
+    }
+}
+
+void PlayerCollisionDetector::StopCoinPfxEmition() {
+    if (eng::ParticleEmitter* pfx = coinPfx.get()) pfx->emit = false;
+}
+
+void PlayerCollisionDetector::waitLetter() {
+    if (_DailyChallengeManager* daily = _DailyChallengeManager::instance())
+        daily->Initialize_Challenge_Data();
+}
+
+void PlayerCollisionDetector::DisableDailyChallengePopUp() {
+    if (HudController* hud = HudController::Instance())
+        if (eng::GameObject* popup = hud->dailyChallengePopUp.get()) popup->SetActive(false);
+}

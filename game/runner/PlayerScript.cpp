@@ -1,0 +1,157 @@
+#include "game/runner/PlayerScript.h"
+
+#include "engine/animation/Animation.h"
+#include "engine/core/World.h"
+#include "engine/physics/CharacterController.h"
+#include "game/audio/SoundManager.h"
+#include "game/core/GameManager.h"
+#include "game/data/GameStats.h"
+#include "game/powerups/PlayerPowerManager.h"
+#include "game/runner/PlayerAnimationController.h"
+
+ENG_DEFINE_COMPONENT(PlayerScript) {
+    ENG_METHOD(UpSwiped);
+    ENG_METHOD(DownSwiped);
+    ENG_METHOD(LeftSwiped);
+    ENG_METHOD(RightSwiped);
+}
+
+namespace {
+bool Playing() {
+    return Game::gameState == Game::GameState::Playing;
+}
+bool JetpackOn() {
+    PlayerPowerManager* p = PlayerPowerManager::instance();
+    return p && p->isJetpackEnabled;
+}
+void SetActive(const eng::ObjectRef& r, bool on) {
+    if (eng::GameObject* o = r.get()) o->SetActive(on);
+}
+eng::ObjectRef Entry(const std::vector<eng::ObjectRef>& list, size_t i) {
+    return i < list.size() ? list[i] : eng::ObjectRef{};
+}
+}  // namespace
+
+void PlayerScript::Awake() {
+    instance_ = this;
+}
+
+eng::Animation* PlayerScript::ModelAnimation() const {
+    eng::GameObject* model = playerFBX.get();
+    return model ? model->GetComponent<eng::Animation>() : nullptr;
+}
+
+void PlayerScript::Start() {
+    GameManager* gm = GameManager::Instance();
+    GameStats* stats = gm ? gm->gameStats.get() : nullptr;
+    int select = stats ? stats->PlayerSelect() : 0;
+    size_t model = select == 3 ? 1 : 0;
+    playerFBX = Entry(players, model);
+    jetPackObject = Entry(jetPackPlane, model);
+    SetActive(Entry(players, model), true);
+    SetActive(Entry(players, 1 - model), false);
+    SetActive(jetPackObject, false);
+    previousLane = currentLane;
+    if (gm) {
+        gravity = gm->gravity;
+        speed = gm->playerStartSpeed;
+    }
+}
+
+void PlayerScript::Update() {
+    if (!Playing()) return;
+    GameManager* gm = GameManager::Instance();
+    eng::CharacterController* cc = controller.get();
+    if (!gm || !cc) return;
+    const float dt = eng::Time::deltaTime();
+
+    isGrounded = cc->isGrounded();
+    if (isGrounded && !jumpJustPressed) {
+        eng::Vec3 local{
+            0, speedBoostDueToJetPack * static_cast<float>(isJetPackActive) * kLiftOffFactor,
+            speedBoostDueToJetPack};
+        moveDirection = transform().rotation().Rotate(local) * speed;
+    }
+    jumpJustPressed = false;
+    if (!JetpackOn()) moveDirection.y -= gravity * dt;
+    if (moveDirection.y < kTerminalFallSpeed) moveDirection.y = kTerminalFallSpeed;
+    cc->Move(moveDirection * dt);
+
+    // Sideways at constant speed, straight to the lane centre.
+    eng::Vec3 p = transform().position();
+    size_t lane = static_cast<size_t>(currentLane);
+    if (lane < gm->lanePositions.size())
+        p.x = eng::MoveTowards(p.x, gm->lanePositions[lane], gm->playerLeftRightSpeed * dt);
+    p.y = eng::Clamp(p.y, kFloorHeight, gm->jetPackHeight);
+    transform().SetPosition(p);
+
+    if (hasJumpedFromGround && cc->isGrounded()) {
+        hasJumpedFromGround = false;
+        if (gravity == gm->gravity)
+            if (PlayerAnimationController* anim = PlayerAnimationController::instance())
+                anim->PlayRunAnimation();
+        if (PlayerPowerManager* ppm = PlayerPowerManager::instance())
+            ppm->isJetPackJustTurnedOff = false;
+        gravity = gm->gravity;
+    }
+}
+
+void PlayerScript::PlayJumpSound() {
+    if (SoundManager* sm = SoundManager::Instance()) sm->Play_OneShot(sm->_jumpSound);
+}
+
+void PlayerScript::UpSwiped() {
+    eng::CharacterController* cc = controller.get();
+    eng::Animation* anim = ModelAnimation();
+    if (JetpackOn() || Game::gameState == Game::GameState::GameOver || !cc || !cc->isGrounded() ||
+        (anim && anim->IsPlaying("Flying_d1")))
+        return;
+    PlayJumpSound();
+    jumpJustPressed = true;
+    if (GameManager* gm = GameManager::Instance()) moveDirection.y += gm->jumpHeight;
+    if (PlayerAnimationController* pac = PlayerAnimationController::instance())
+        pac->CancelInvoke("PlayRunAnimation");
+    if (anim) {
+        anim->Play("Jump_d1");
+        anim->Stop("Run_d2");
+    }
+    hasJumpedFromGround = true;
+}
+
+void PlayerScript::DownSwiped() {
+    eng::Animation* anim = ModelAnimation();
+    if (JetpackOn() || Game::gameState == Game::GameState::GameOver ||
+        (anim && anim->IsPlaying("Flying_d1")))
+        return;
+    if (SoundManager* sm = SoundManager::Instance()) sm->StopOneShot();
+    PlayJumpSound();
+    eng::CharacterController* cc = controller.get();
+    if (cc && !cc->isGrounded()) gravity = kFastFallGravity;
+    isRolling = true;
+    if (GameManager* gm = GameManager::Instance()) moveDirection.y -= gm->jumpHeight;
+    if (anim) anim->Play("Roll");
+    if (PlayerAnimationController* pac = PlayerAnimationController::instance()) {
+        pac->CancelInvoke("PlayRunAnimation");
+        pac->Invoke("PlayRunAnimation", 1.0f);
+    }
+}
+
+void PlayerScript::LeftSwiped() {
+    if (currentLane <= 0) return;
+    PlayJumpSound();
+    previousLane = currentLane;
+    --currentLane;
+    if (isGrounded)
+        if (PlayerAnimationController* pac = PlayerAnimationController::instance())
+            pac->Invoke("PlayRunAnimation", 0.2f);
+}
+
+void PlayerScript::RightSwiped() {
+    if (currentLane >= 2) return;
+    PlayJumpSound();
+    previousLane = currentLane;
+    ++currentLane;
+    if (isGrounded)
+        if (PlayerAnimationController* pac = PlayerAnimationController::instance())
+            pac->Invoke("PlayRunAnimation", 0.2f);
+}

@@ -1,0 +1,63 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/render/RenderData.h"
+
+namespace eng {
+class CharacterController;
+class Animation;
+}  // namespace eng
+
+// Moves the runner: forward at `speed`, sideways to its lane, up on a jump,
+// down under gravity, up to the flight ceiling while the jetpack is on.
+class PlayerScript : public eng::Component {
+    ENG_COMPONENT(PlayerScript, eng::Component)
+  public:
+    static PlayerScript* instance() { return instance_.get(); }
+
+    eng::ObjectRef playerFBX;
+    std::vector<eng::ObjectRef> players;
+    std::vector<eng::ObjectRef> jetPackPlane;
+    eng::ObjectRef jetPackObject;
+    eng::Ref<eng::CharacterController> controller;
+    float speed = 0;
+    bool isGrounded = false;
+    int currentLane = 1;
+    int previousLane = 1;
+    int isJetPackActive = 0;
+    float speedBoostDueToJetPack = 1;
+    bool isRolling = false;
+    std::shared_ptr<eng::Material> CurrentFlyingPlayerActive;
+    std::vector<std::shared_ptr<eng::Texture>> Colors;
+    bool hasJumpedFromGround = false;
+
+    static constexpr float kLiftOffFactor = 0.8f;
+    static constexpr float kTerminalFallSpeed = -80.0f;
+    static constexpr float kFastFallGravity = 1000.0f;
+    static constexpr float kFloorHeight = 0.0f;
+
+    void UpSwiped();
+    void DownSwiped();
+    void LeftSwiped();
+    void RightSwiped();
+
+    // The runner model's animation player, if it has one.
+    eng::Animation* ModelAnimation() const;
+    eng::Vec3 velocity() const { return moveDirection; }
+    float currentGravity() const { return gravity; }
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+  private:
+    void PlayJumpSound();
+
+    float gravity = 0;
+    eng::Vec3 moveDirection;
+    bool jumpJustPressed = false;
+    static inline eng::Ref<PlayerScript> instance_;
+};

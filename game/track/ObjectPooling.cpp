@@ -1,0 +1,93 @@
+#include "game/track/ObjectPooling.h"
+
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+#include "game/track/MainCamera.h"
+
+ENG_DEFINE_COMPONENT(ObjectPooling) {}
+
+eng::GameObject* ObjectPooling::GetObject() {
+    for (size_t i = 0; i < objectArrayList.size();) {
+        eng::GameObject* o = objectArrayList[i].get();
+        if (!o || o->destroyPending()) {
+            // Someone destroyed a pooled object; forget it rather than hand it out.
+            objectArrayList.erase(objectArrayList.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if (!o->activeSelf()) return o;
+        ++i;
+    }
+    if (objectToPool.empty()) {
+        eng::Log::Error("object pool '" + gameObject().name + "': no template to copy");
+        return nullptr;
+    }
+    int r = eng::Random::Range(0, static_cast<int>(objectToPool.size()));
+    const eng::GameObject* original = objectToPool[static_cast<size_t>(r)].get();
+    if (!original) {
+        eng::Log::Error("object pool '" + gameObject().name + "': template " + std::to_string(r) +
+                        " is missing");
+        return nullptr;
+    }
+    eng::GameObject& copy = world().Instantiate(*original, &gameObject());
+    copy.transform().SetPosition(eng::Vec3::zero());
+    copy.transform().SetRotation(eng::Quat::identity());
+    objectArrayList.emplace_back(copy);
+    return &copy;
+}
+
+ENG_DEFINE_COMPONENT(ObjectPoolingManager) {}
+
+void ObjectPoolingManager::Awake() {
+    instance_ = this;
+}
+
+namespace {
+// Whether `marker` lies behind the main camera; false without a camera.
+bool BehindCamera(const eng::Component& marker) {
+    float camZ;
+    if (!MainCameraZ(camZ)) return false;
+    return marker.transform().position().z < camZ;
+}
+}  // namespace
+
+ENG_DEFINE_COMPONENT(DestroyObstacle) {
+    ENG_METHOD(CheckForCameraPosition);
+}
+
+void DestroyObstacle::OnEnable() {
+    InvokeRepeating("CheckForCameraPosition", 1, 2);
+}
+
+void DestroyObstacle::OnDisable() {
+    // Each reuse starts its own check; a check left running would double up.
+    CancelInvoke("CheckForCameraPosition");
+}
+
+void DestroyObstacle::CheckForCameraPosition() {
+    eng::Transform* parent = transform().parent();
+    if (!parent || !gameObject().activeInHierarchy()) return;
+    if (BehindCamera(*this)) parent->gameObject().SetActive(false);
+}
+
+ENG_DEFINE_COMPONENT(DestroyPowerUp) {
+    ENG_METHOD(CheckForCameraPosition);
+}
+
+void DestroyPowerUp::Start() {
+    InvokeRepeating("CheckForCameraPosition", 1, 1);
+}
+
+void DestroyPowerUp::CheckForCameraPosition() {
+    if (!BehindCamera(*this)) return;
+    eng::Transform* parent = transform().parent();
+    world().Destroy(parent ? parent->gameObject() : gameObject());
+}
+
+ENG_DEFINE_COMPONENT(DestroyOnStart) {}
+
+void DestroyOnStart::Awake() {
+    world().Destroy(gameObject());
+}

@@ -1,0 +1,100 @@
+#include "game/ui/GamePlayGUI.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/World.h"
+#include "engine/render/RenderData.h"
+#include "engine/ui/Widgets.h"
+#include "game/core/GameManager.h"
+#include "game/core/GamePlayManager.h"
+#include "game/core/MenuManager.h"
+#include "game/data/GameStats.h"
+#include "game/powerups/PlayerPowerManager.h"
+#include "game/runner/PlayerScript.h"
+
+ENG_DEFINE_COMPONENT(GamePlayGUI) {
+    ENG_METHOD(OnCoinCollected);
+    ENG_METHOD(ShowGameOverPopup);
+    ENG_METHOD(highScoreShow);
+    ENG_METHOD(disableAdsPopUp);
+}
+
+namespace {
+GameStats* Stats() {
+    GameManager* gm = GameManager::Instance();
+    return gm ? gm->gameStats.get() : nullptr;
+}
+void ViewStep(float far, bool fog, float fogStart, float fogEnd) {
+    if (GamePlayManager* gpm = GamePlayManager::Instance())
+        if (eng::GameObject* cam = gpm->mainCamera.get())
+            if (auto* c = cam->GetComponent<eng::Camera>()) c->farClipPlane = far;
+    if (fog) {
+        eng::RenderSettings::fogStartDistance = fogStart;
+        eng::RenderSettings::fogEndDistance = fogEnd;
+    }
+}
+}  // namespace
+
+void GamePlayGUI::OnCoinCollected() {
+    PlayerPowerManager* ppm = PlayerPowerManager::instance();
+    int add = ppm && ppm->isDoubleCoinsEnabled ? 2 : 1;
+    coinsCollected += add;
+    if (GameStats* stats = Stats()) stats->CoinsCount(stats->CoinsCount() + add);
+    if (eng::Text* t = coinText.get()) t->text = std::to_string(coinsCollected);
+}
+
+void GamePlayGUI::ShowGameOverPopup() {
+    if (MenuManager* mm = MenuManager::Instance()) mm->PushMenu(GameManager::GameState::GameOver);
+}
+
+void GamePlayGUI::highScoreShow() {
+    if (eng::GameObject* t = highScoreText.get()) t->SetActive(false);
+    oneTimeShowHighScoreText = true;
+}
+
+void GamePlayGUI::disableAdsPopUp() {
+    if (eng::GameObject* p = videoAdsPopUp.get()) p->SetActive(false);
+}
+
+void GamePlayGUI::Update() {
+    PlayerScript* runner = PlayerScript::instance();
+    if (!runner) return;
+    int now = std::max(0, static_cast<int>(runner->transform().position().z - 2.0f));
+    // Rewrite the label only when the number changes: no text work per frame.
+    if (eng::Text* t = scoreText.get(); t && (now != score || t->text.empty()))
+        t->text = std::to_string(now);
+    score = now;
+    GameStats* stats = Stats();
+    if (stats && score > stats->HighScore() && !oneTimeShowHighScoreText) {
+        if (eng::GameObject* t = highScoreText.get()) t->SetActive(false);
+        if (!IsInvoking("highScoreShow")) Invoke("highScoreShow", 1.5f);
+    }
+    // Nested steps, each applied once per run.
+    if (score >= 3001) {
+        if (!speedCheck1) {
+            speedCheck1 = true;
+            runner->speed = 40;
+            ViewStep(200, false, 0, 0);
+        }
+        if (score >= 6001) {
+            if (!speedCheck2) {
+                speedCheck2 = true;
+                runner->speed = 45;
+                ViewStep(190, true, 120.6f, 165.6f);
+            }
+            if (score >= 9001) {
+                if (!speedCheck4) {
+                    speedCheck4 = true;
+                    runner->speed = 50;
+                    ViewStep(180, true, 120.6f, 165.6f);
+                }
+                if (score >= 14001 && !speedCheck3) {
+                    speedCheck3 = true;
+                    runner->speed = 52;
+                    ViewStep(160, true, 100.6f, 145.6f);
+                }
+            }
+        }
+    }
+}

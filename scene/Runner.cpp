@@ -1,0 +1,173 @@
+#include "scene/Runner.h"
+
+#include "engine/animation/Animation.h"
+#include "engine/audio/Audio.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/RenderData.h"
+#include "game/audio/SoundManager.h"
+#include "game/core/GamePlayManager.h"
+#include "game/powerups/PlayerPowerManager.h"
+#include "game/progression/_DailyChallengeManager.h"
+#include "game/runner/CameraFollowScript.h"
+#include "game/runner/PlayerAnimationController.h"
+#include "game/runner/PlayerCollisionDetector.h"
+#include "game/runner/PlayerScript.h"
+#include "game/runner/Player_Chaser.h"
+#include "game/runner/SwipeController.h"
+#include "game/ui/GamePlayGUI.h"
+#include "scene/SoundClips.h"
+#include "scene/art/Art.h"
+
+namespace scene {
+namespace {
+
+using eng::GameObject;
+using eng::Vec3;
+
+std::shared_ptr<eng::Mesh> NamedMesh(const char* name) {
+    auto m = std::make_shared<eng::Mesh>();
+    m->name = name;
+    return m;
+}
+
+void Look(GameObject& o, const char* mesh, eng::Color color) {
+    auto* r = o.AddComponent<eng::MeshRenderer>();
+    r->mesh = NamedMesh(mesh);
+    r->sharedMaterial = std::make_shared<eng::Material>();
+    r->sharedMaterial->name = mesh;
+    r->sharedMaterial->color = color;
+}
+
+eng::Animation& RunnerClips(GameObject& model) {
+    auto* a = model.AddComponent<eng::Animation>();
+    a->clips = {{"Run_d2", kRunClip, true},
+                {"Jump_d1", kJumpClip, false},
+                {"Roll", kRollClip, false},
+                {"Flying_d1", kFlyClip, true},
+                {"DeathOne_d1", kDeathClip, false}};
+    a->playAutomatically = "Run_d2";
+    return *a;
+}
+
+GameObject& Child(eng::World& w, const char* name, GameObject& parent, Vec3 local = {}) {
+    GameObject& o = w.CreateObject(name, &parent);
+    o.transform().localPosition = local;
+    return o;
+}
+
+}  // namespace
+
+void BuildRunner(eng::World& w, GameObject& canvas) {
+    // The runner: inactive until a run starts.
+    GameObject& player = w.CreateObject("Player");
+    player.tag = "Player";
+    player.SetActive(false);
+    auto* cc = player.AddComponent<eng::CharacterController>();
+    cc->radius = 1.2f;
+    cc->height = 4.0f;
+    cc->center = {0, 2.0f, 0};
+    auto* runner = player.AddComponent<PlayerScript>();
+    runner->controller = cc;
+    auto* detector = player.AddComponent<PlayerCollisionDetector>();
+    player.AddComponent<PlayerAnimationController>();
+
+    // The magnet's reach.
+    GameObject& magnet = Child(w, "CoinCollector", player, {0, 2.0f, 0});
+    magnet.tag = "CoinCollector";
+    auto* reach = magnet.AddComponent<eng::SphereCollider>();
+    reach->radius = 14.0f;
+    reach->isTrigger = true;
+
+    GameObject& girl = Child(w, "GirlModel", player);
+    Look(girl, "runner_girl", {1, 1, 1, 1});
+    art::DressModel(w, girl, "girl");
+    RunnerClips(girl);
+    GameObject& girl2 = Child(w, "GirlModel2", player);
+    Look(girl2, "runner_girl2", {1, 1, 1, 1});
+    art::DressModel(w, girl2, "girl2");
+    RunnerClips(girl2);
+    girl2.SetActive(false);
+    GameObject& fly = Child(w, "JetpackGirl", player);
+    Look(fly, "flight_girl", {1, 1, 1, 1});
+    art::DressModel(w, fly, "flight");
+    RunnerClips(fly);
+    fly.SetActive(false);
+    GameObject& fly2 = Child(w, "JetpackGirl2", player);
+    Look(fly2, "flight_girl2", {1, 1, 1, 1});
+    art::DressModel(w, fly2, "flight2");
+    RunnerClips(fly2);
+    fly2.SetActive(false);
+    runner->players = {girl, girl2};
+    runner->jetPackPlane = {fly, fly2};
+    runner->CurrentFlyingPlayerActive = fly.GetComponent<eng::MeshRenderer>()->sharedMaterial;
+
+    GameObject& sparkle = Child(w, "CoinPfx", player, {0, 2.5f, 0});
+    detector->coinPfx = sparkle.AddComponent<eng::ParticleEmitter>();
+    GameObject& save = Child(w, "PlayerSaveParticle", player, {0, 2.0f, 0});
+    auto* glow = save.AddComponent<eng::ParticleEffect>();
+    glow->duration = 1.2f;
+    glow->color = {0.6f, 0.9f, 1.0f, 1.0f};
+    save.SetActive(false);
+
+    // The chaser keeps a little behind the runner.
+    GameObject& chaser = Child(w, "Chaser", player, {0, 0, -9});
+    Look(chaser, "chaser", {1, 1, 1, 1});
+    art::DressModel(w, chaser, "chaser");
+    auto* chaserAnim = chaser.AddComponent<eng::Animation>();
+    chaserAnim->clips = {{"Run_d2", kRunClip, true},
+                         {"Jump_d1", kJumpClip, false},
+                         {"Roll", kRollClip, false},
+                         {"Pick", 0.8f, false}};
+    chaserAnim->playAutomatically = "Run_d2";
+    chaser.AddComponent<Player_Chaser>()->target = player;
+
+    // The camera trails the runner from behind and above.
+    GameObject& camObj = w.CreateObject("Main Camera");
+    camObj.tag = "MainCamera";
+    camObj.transform().localPosition = {0, 11.0f, -26.0f};
+    camObj.transform().localRotation = eng::Quat::Euler(14, 0, 0);
+    auto* cam = camObj.AddComponent<eng::Camera>();
+    cam->farClipPlane = 220;
+    cam->fieldOfView = 60;
+    camObj.AddComponent<CameraFollowScript>()->target = player;
+    // Touch swipes on phones; the pointer form serves a mouse on the desktop.
+    camObj.AddComponent<SwipeController>()->SetEnabled(false);
+    camObj.AddComponent<SwipeControl>();
+
+    eng::RenderSettings::fog = true;
+    eng::RenderSettings::fogStartDistance = 140.6f;
+    eng::RenderSettings::fogEndDistance = 205.6f;
+
+    GameObject& lifecycle = w.CreateObject("GamePlayManager");
+    auto* gpm = lifecycle.AddComponent<GamePlayManager>();
+    gpm->mainCanvas = canvas;
+    gpm->mainCamera = camObj;
+    gpm->player = player;
+    gpm->playerSaveParticle = save;
+
+    w.CreateObject("PlayerPowerManager").AddComponent<PlayerPowerManager>();
+    w.CreateObject("GamePlayGUI").AddComponent<GamePlayGUI>();
+    w.CreateObject("DailyChallengeManager").AddComponent<_DailyChallengeManager>();
+
+    GameObject& soundObj = w.CreateObject("SoundManager");
+    auto* sm = soundObj.AddComponent<SoundManager>();
+    auto source = [&](const char* name, bool loop) {
+        auto* s = Child(w, name, soundObj).AddComponent<eng::AudioSource>();
+        s->loop = loop;
+        return eng::Ref<eng::AudioSource>(s);
+    };
+    sm->BGM = source("BGM", true);
+    sm->oneshot = source("oneshot", false);
+    sm->otherLoop = source("otherLoop", true);
+    sm->bgm = SoundClip("bgm");
+    sm->_buttonClickSound = SoundClip("click");
+    sm->_coinsPickUp = SoundClip("coin");
+    sm->_jumpSound = SoundClip("jump");
+    sm->_highScoreSound = SoundClip("highscore");
+    sm->_Slide = SoundClip("slide");
+    sm->unicornPowerUpSound = SoundClip("flight");
+    sm->alphabetSound = SoundClip("letter");
+}
+
+}  // namespace scene

@@ -1,0 +1,142 @@
+#include "scene/SoundClips.h"
+
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "engine/core/Log.h"
+
+namespace scene {
+namespace {
+
+constexpr int kRate = 22050;
+constexpr float kTau = 6.28318530718f;
+
+struct Builder {
+    std::vector<float> s;
+    explicit Builder(float seconds) : s(static_cast<size_t>(seconds * kRate), 0.0f) {}
+    // Adds a tone from `t0` for `len` seconds with a sliding frequency and a
+    // short attack and exponential decay.
+    void Tone(float t0, float len, float f0, float f1, float gain, float decay,
+              bool square = false) {
+        size_t a = static_cast<size_t>(t0 * kRate), n = static_cast<size_t>(len * kRate);
+        double phase = 0;
+        for (size_t i = 0; i < n && a + i < s.size(); ++i) {
+            float t = static_cast<float>(i) / kRate;
+            float f = f0 + (f1 - f0) * (static_cast<float>(i) / static_cast<float>(n));
+            phase += f / kRate;
+            float v = std::sin(kTau * static_cast<float>(phase));
+            if (square) v = v >= 0 ? 0.6f : -0.6f;
+            float env = std::min(1.0f, t / 0.005f) * std::exp(-decay * t);
+            s[a + i] += v * gain * env;
+        }
+    }
+    // Filtered noise: a simple one-pole low-pass over a seeded generator.
+    void Noise(float t0, float len, float gain, float smooth, float decay) {
+        size_t a = static_cast<size_t>(t0 * kRate), n = static_cast<size_t>(len * kRate);
+        uint32_t x = 0x12345678u;
+        float y = 0;
+        for (size_t i = 0; i < n && a + i < s.size(); ++i) {
+            x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+            float white = static_cast<float>(x) / 2147483648.0f - 1.0f;
+            y += (white - y) * smooth;
+            float t = static_cast<float>(i) / kRate;
+            float env = std::min(1.0f, t / 0.01f) * std::exp(-decay * t);
+            s[a + i] += y * gain * env;
+        }
+    }
+    std::shared_ptr<eng::AudioClip> Make(const char* name) {
+        for (float& v : s) v = std::tanh(v);  // soft limit
+        auto c = std::make_shared<eng::AudioClip>();
+        c->name = name;
+        c->sampleRate = kRate;
+        c->samples = std::move(s);
+        return c;
+    }
+};
+
+float Note(int semitonesFromA4) {
+    return 440.0f * std::pow(2.0f, static_cast<float>(semitonesFromA4) / 12.0f);
+}
+
+std::shared_ptr<eng::AudioClip> Music() {
+    // Eight bars at 120 beats a minute, made to loop seamlessly.
+    const float beat = 0.5f;
+    Builder b(16 * 2 * beat);
+    const int bass[] = {-21, -21, -14, -14, -17, -17, -19, -19};  // A1 A1 E2 E2 C2 C2 D2 D2 roots
+    const int melody[] = {0, 3, 7, 10, 7,  3, 5, 7, 12, 10, 7, 5, 3, 5, 7, 3,
+                          0, 3, 7, 12, 10, 7, 8, 7, 5,  3,  5, 7, 3, 2, 0, -2};
+    for (int bar = 0; bar < 8; ++bar)
+        for (int k = 0; k < 4; ++k) {
+            float t = (bar * 4 + k) * beat;
+            b.Tone(t, beat * 0.9f, Note(bass[bar]), Note(bass[bar]), 0.22f, 3.0f, true);
+            b.Noise(t, 0.05f, k % 2 ? 0.18f : 0.1f, 0.9f, 60.0f);  // hats
+        }
+    for (int i = 0; i < 32; ++i)
+        b.Tone(i * beat, beat * 0.8f, Note(melody[i]), Note(melody[i]), 0.16f, 2.5f);
+    return b.Make("bgm");
+}
+
+std::shared_ptr<eng::AudioClip> Make(std::string_view name) {
+    if (name == "bgm") return Music();
+    if (name == "click") {
+        Builder b(0.06f);
+        b.Tone(0, 0.06f, 1400, 900, 0.5f, 60, true);
+        return b.Make("click");
+    }
+    if (name == "coin") {
+        Builder b(0.22f);
+        b.Tone(0, 0.07f, 988, 988, 0.45f, 20);
+        b.Tone(0.06f, 0.16f, 1319, 1319, 0.45f, 14);
+        return b.Make("coin");
+    }
+    if (name == "jump") {
+        Builder b(0.18f);
+        b.Tone(0, 0.18f, 320, 760, 0.4f, 12, true);
+        return b.Make("jump");
+    }
+    if (name == "slide") {
+        Builder b(0.3f);
+        b.Noise(0, 0.3f, 0.8f, 0.25f, 9);
+        b.Tone(0, 0.3f, 600, 200, 0.2f, 8);
+        return b.Make("slide");
+    }
+    if (name == "highscore") {
+        Builder b(0.9f);
+        const int notes[] = {3, 7, 10, 15};
+        for (int i = 0; i < 4; ++i)
+            b.Tone(i * 0.12f, 0.5f, Note(notes[i]), Note(notes[i]), 0.35f, 5, i == 3);
+        return b.Make("highscore");
+    }
+    if (name == "letter") {
+        Builder b(0.6f);
+        b.Tone(0, 0.6f, 1568, 1568, 0.35f, 6);
+        b.Tone(0, 0.6f, 3136, 3136, 0.12f, 9);
+        b.Tone(0.08f, 0.5f, 2093, 2093, 0.25f, 6);
+        return b.Make("letter");
+    }
+    if (name == "flight") {
+        Builder b(1.0f);
+        b.Noise(0, 1.0f, 0.5f, 0.08f, 0);
+        b.Tone(0, 1.0f, 110, 110, 0.18f, 0);
+        return b.Make("flight");
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<eng::AudioClip> SoundClip(std::string_view name) {
+    static std::map<std::string, std::shared_ptr<eng::AudioClip>, std::less<>> made;
+    if (auto it = made.find(name); it != made.end()) return it->second;
+    auto clip = Make(name);
+    if (!clip) {
+        eng::Log::Error("no sound named '" + std::string(name) + "'");
+        return nullptr;
+    }
+    made.emplace(std::string(name), clip);
+    return clip;
+}
+
+}  // namespace scene

@@ -1,0 +1,20 @@
+#pragma once
+#include <string_view>
+
+#include "engine/core/World.h"
+
+namespace scene {
+
+// Every platform is this long: four of them reach past the camera's farthest
+// view, and a block's cells (rows × cell length) tile exactly one platform.
+inline constexpr float kPlatformLength = 150;
+
+// The track of the game scene: its managers and pools, and (once per
+// process) every template they use. Called while the game scene is built.
+void BuildTrack(eng::World& w);
+
+// The scene's own template for a tag the runner reacts to ("Coin", "Train",
+// "alphabet", ...); nothing for an unknown tag or before BuildTrack ran.
+eng::GameObject* FindSpawnTemplate(eng::World& w, std::string_view what);
+
+}  // namespace scene

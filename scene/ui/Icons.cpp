@@ -1,0 +1,46 @@
+#include "scene/ui/Icons.h"
+
+#include <cmath>
+
+#include "engine/render/Resources.h"
+
+namespace scene::ui {
+namespace {
+
+// A speaker with sound waves, or with a cross when off; white on clear.
+std::shared_ptr<eng::Texture> Speaker(bool on) {
+    auto t = std::make_shared<eng::Texture>();
+    t->name = on ? "icon_sound_on" : "icon_sound_off";
+    t->width = t->height = 64;
+    t->pixels.assign(64 * 64 * 4, 0);
+    auto put = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= 64 || y >= 64) return;
+        uint8_t* p = &t->pixels[static_cast<size_t>((y * 64 + x) * 4)];
+        p[0] = p[1] = p[2] = p[3] = 255;
+    };
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            float fx = static_cast<float>(x), fy = static_cast<float>(y) - 32;
+            bool box = x >= 10 && x < 22 && std::fabs(fy) < 8;
+            bool cone = x >= 22 && x < 36 && std::fabs(fy) < 8 + (fx - 22) * 1.1f;
+            if (box || cone) put(x, y);
+            float r = std::sqrt((fx - 30) * (fx - 30) + fy * fy);
+            if (on && x > 38 && ((r > 13 && r < 16.5f) || (r > 21 && r < 24.5f)) &&
+                std::fabs(fy) < r * 0.75f)
+                put(x, y);
+            if (!on && x > 40 && x < 58 &&
+                (std::fabs((fx - 49) - fy) < 2.2f || std::fabs((fx - 49) + fy) < 2.2f) &&
+                std::fabs(fy) < 9)
+                put(x, y);
+        }
+    return t;
+}
+
+}  // namespace
+
+void RegisterIcons() {
+    eng::Resources::RegisterTexture("icon_sound_on", [] { return Speaker(true); });
+    eng::Resources::RegisterTexture("icon_sound_off", [] { return Speaker(false); });
+}
+
+}  // namespace scene::ui

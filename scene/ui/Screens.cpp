@@ -1,0 +1,399 @@
+#include "scene/ui/Screens.h"
+
+#include <string>
+
+#include "engine/render/Resources.h"
+#include "engine/ui/Tween.h"
+#include "engine/ui/Widgets.h"
+#include "game/ads/AdEmpty.h"
+#include "game/core/GameManager.h"
+#include "game/core/MenuManager.h"
+#include "game/progression/CharacterSelection.h"
+#include "game/progression/DailyMissionPanelScript.h"
+#include "game/progression/MissionsPanel.h"
+#include "game/progression/_StoreManagers.h"
+#include "game/ui/ExitMenuScript.h"
+#include "game/ui/GameOverPannel.h"
+#include "game/ui/GamePlayGUI.h"
+#include "game/ui/HighScorePanelScript.h"
+#include "game/ui/HudController.h"
+#include "game/ui/MainMenuScreen.h"
+#include "scene/art/Art.h"
+#include "scene/ui/HudBinding.h"
+#include "scene/ui/Icons.h"
+#include "scene/ui/UiBuilder.h"
+
+namespace scene::ui {
+namespace {
+
+using eng::GameObject;
+using eng::Vec2;
+using State = GameManager::GameState;
+
+GameObject& ScreenRoot(eng::World& w, const char* name) {
+    GameObject& t = w.CreateTemplate(name);
+    auto* rt = t.AddComponent<eng::RectTransform>();
+    rt->anchorMin = {0, 0};
+    rt->anchorMax = {1, 1};
+    rt->sizeDelta = {0, 0};
+    return t;
+}
+
+template <class Screen>
+Screen& Attach(GameObject& root, State state, bool popup) {
+    auto* s = root.AddComponent<Screen>();
+    s->state = state;
+    s->isPopup = popup;
+    return *s;
+}
+
+GameObject& Hidden(GameObject& o) {
+    o.SetActive(false);
+    return o;
+}
+
+// A rounded dialog panel centred on the screen.
+GameObject& Dialog(eng::World& w, GameObject& parent, const char* name, Vec2 size,
+                   const char* title) {
+    GameObject& p = Rect(w, parent, name, {0.5f, 0.5f}, {0, 0}, size);
+    Paint(p, kPanel, 28);
+    GameObject& head = Rect(w, p, "Title", {0.5f, 1}, {0, -52}, {size.x - 40, 70});
+    Label(w, head, "Text", title, 40, kGold).bold = true;
+    return p;
+}
+
+eng::Text& Counter(eng::World& w, GameObject& parent, const char* name, Vec2 anchor, Vec2 offset,
+                   eng::Color icon) {
+    GameObject& badge = Rect(w, parent, name, anchor, offset, {180, 54});
+    Paint(badge, kShade, 27);
+    Paint(Rect(w, badge, "Icon", {0, 0.5f}, {30, 0}, {38, 38}), icon, 19);
+    GameObject& value = Rect(w, badge, "Value", {0.5f, 0.5f}, {18, 0}, {120, 50});
+    eng::Text& t = Label(w, value, "Text", "0", 32, kWhite);
+    t.bold = true;
+    return t;
+}
+
+// A plain screen for a feature still to come: its title and a way back.
+void BackOnlyScreen(GameObject& root, eng::World& w, const char* title, BaseMenu& screen) {
+    Paint(Fill(w, root, "Shade"), kShade);
+    GameObject& panel = Dialog(w, root, "Panel", {460, 560}, title);
+    MakeButton(w, panel, "BackButton", "BACK", {0.5f, 0}, {0, 70}, {240, 84}, kOrange, &screen,
+               "BackBtnPressed");
+}
+
+BaseMenu* MainMenu(eng::World& w) {
+    GameObject& root = ScreenRoot(w, "MainMenu");
+    auto& s = Attach<MainMenuScreen>(root, State::MainMenu, false);
+
+    // The chosen character stands on the track in front of the camera.
+    GameObject& girl1 = w.CreateObject("MenuGirl1", &root);
+    girl1.transform().localPosition = {0, 0, 2};
+    girl1.transform().localRotation = eng::Quat::Euler(0, 180, 0);
+    art::DressModel(w, girl1, "girl");
+    GameObject& girl2 = w.CreateObject("MenuGirl2", &root);
+    girl2.transform().localPosition = {0, 0, 2};
+    girl2.transform().localRotation = eng::Quat::Euler(0, 180, 0);
+    art::DressModel(w, girl2, "girl2");
+    girl2.SetActive(false);
+    s.mainMenuGirl1 = girl1;
+    s.mainMenuGirl2 = girl2;
+
+    GameObject& items = Fill(w, root, "mainitmes");
+    s.mainitmes = items;
+    GameObject& title = Rect(w, items, "Title", {0.5f, 1}, {0, -170}, {520, 120});
+    eng::Text& tt = Label(w, title, "Text", "ENDLESS\nLANES", 64, kGold);
+    tt.bold = true;
+    s.lifeTimecoins = {&Counter(w, items, "Coins", {0, 1}, {108, -46}, kGold),
+                       &Counter(w, items, "Best", {1, 1}, {-108, -46}, kBlue)};
+    GameObject& best = Rect(w, items, "HighScore", {0.5f, 0}, {0, 350}, {400, 44});
+    eng::Text& bt = Label(w, best, "Text", "0", 30, kWhite);
+    s.highScoretext = &bt;
+
+    eng::Button& sound =
+        MakeButton(w, items, "SoundButton", "", {1, 1}, {-48, -120}, {64, 64}, kBlue, &s, "Sound");
+    s._SoundImage = sound.gameObject().GetComponent<eng::Image>();
+    s._SoundOnSprite = eng::Resources::LoadTexture("icon_sound_on");
+    s._SoundOffSprite = eng::Resources::LoadTexture("icon_sound_off");
+    s._SoundImage->sprite = s._SoundOnSprite;
+
+    MakeButton(w, items, "PlayButton", "PLAY", {0.5f, 0}, {0, 250}, {320, 116}, kGreen, &s,
+               "PlayButtonClicked");
+    MakeButton(w, items, "MenuButton", "MORE", {0, 0}, {62, 70}, {100, 76}, kBlue, &s,
+               "MenuBtnCallBack");
+
+    // The fold-out row slides in from the left.
+    const char* names[] = {"StoreButton", "CharacterButton", "MissionsButton", "DailyButton"};
+    const char* labels[] = {"STORE", "GIRLS", "GOALS", "DAILY"};
+    const char* methods[] = {"StoreCallBack", "CharacterSelectCallBack", "MissionsBtnCallBack",
+                             "DailyChallengeBtnCallBack"};
+    for (int i = 0; i < 4; ++i) {
+        eng::Vec2 at{170.0f + 100.0f * static_cast<float>(i), 70};
+        eng::Button& b = MakeButton(w, items, names[i], labels[i], {0, 0}, {-120, at.y}, {92, 70},
+                                    kOrange, &s, methods[i]);
+        auto* slide = b.gameObject().AddComponent<eng::TweenPosition>();
+        slide->from = {-120, at.y, 0};
+        slide->to = {at.x, at.y, 0};
+        slide->duration = 0.35f;
+        slide->delay = 0.05f * static_cast<float>(i);
+        slide->ease = eng::Ease::EaseOutBack;
+        s.btns.push_back(slide);
+        if (i == 2 || i == 3) {
+            auto* pulse = b.gameObject().AddComponent<eng::TweenScale>();
+            pulse->from = eng::Vec3::one();
+            pulse->to = {1.15f, 1.15f, 1};
+            pulse->duration = 0.5f;
+            pulse->ease = eng::Ease::EaseOutElastic;
+            pulse->SetEnabled(false);
+            if (i == 2) {
+                s.missionBtn = b.gameObject();
+                s.missionCompleteSplash =
+                    Hidden(Rect(w, b.gameObject(), "Splash", {1, 1}, {-6, -6}, {22, 22}));
+                Paint(*s.missionCompleteSplash, kRed, 11);
+            } else {
+                s.dailyChallengeBtn = b.gameObject();
+            }
+        }
+    }
+
+    GameObject& gdpr = Hidden(Fill(w, root, "GDPRPopup"));
+    Paint(gdpr, kShade);
+    auto* notice = gdpr.AddComponent<GDRPPopupCallbacks>();
+    s.GDPRPopup = gdpr;
+    GameObject& settings = Hidden(Dialog(w, root, "SettingsPopup", {440, 300}, "SETTINGS"));
+    MakeButton(w, settings, "Yes", "YES", {0.5f, 0}, {-100, 60}, {160, 70}, kGreen, &s,
+               "OnSettingsYesClicked");
+    MakeButton(w, settings, "No", "NO", {0.5f, 0}, {100, 60}, {160, 70}, kRed, &s,
+               "OnSettingsNoClicked");
+    s.SettingsPopup = settings;
+    GameObject& accept = MakeButton(w, gdpr, "AccetptButton", "ACCEPT", {0.5f, 0.5f}, {0, -40},
+                                    {240, 80}, kGreen, notice, "AcceptedButtonClicked")
+                             .gameObject();
+    GameObject& ok = MakeButton(w, gdpr, "OkButton", "OK", {0.5f, 0.5f}, {0, -140}, {200, 80},
+                                kBlue, notice, "OnOkButtonClicked")
+                         .gameObject();
+    GameObject& afterAccept = Rect(w, gdpr, "AfterAccetpt", {0.5f, 0.5f}, {0, 60}, {420, 80});
+    Label(w, afterAccept, "Text", "Thanks!", 30);
+    GameObject& afterOk = Rect(w, gdpr, "AfterOk", {0.5f, 0.5f}, {0, 120}, {420, 80});
+    Label(w, afterOk, "Text", "Enjoy the run", 30);
+    notice->AccetptButton = s.AccetptButton = accept;
+    notice->AfterAccetpt = s.AfterAccetpt = afterAccept;
+    notice->OkButton = s.OkButton = ok;
+    notice->AfterOk = s.AfterOk = afterOk;
+    s.videoAdsPopUp = Hidden(Rect(w, root, "VideoAdsPopUp", {0.5f, 0.5f}, {0, 0}, {400, 100}));
+    s.doulbeTapClick = Hidden(Rect(w, root, "DoubleTapHint", {0.5f, 0}, {0, 420}, {400, 60}));
+    return &s;
+}
+
+BaseMenu* Hud(eng::World& w) {
+    GameObject& root = ScreenRoot(w, "HUD");
+    auto& s = Attach<HudController>(root, State::HUDController, false);
+    auto* binding = root.AddComponent<HudBinding>();
+
+    binding->coinText = &Counter(w, root, "Coins", {0, 1}, {108, -46}, kGold);
+    GameObject& score = Rect(w, root, "Score", {0.5f, 1}, {0, -50}, {300, 70});
+    eng::Text& st = Label(w, score, "Text", "0", 54, kWhite);
+    st.bold = true;
+    binding->scoreText = &st;
+    GameObject& marker = Rect(w, root, "HighScoreMarker", {0.5f, 1}, {0, -100}, {220, 34});
+    Label(w, marker, "Text", "BEAT YOUR BEST!", 22, kGold);
+    binding->highScoreText = marker;
+    MakeButton(w, root, "PauseButton", "II", {1, 1}, {-48, -48}, {70, 70}, kBlue, &s,
+               "PauseCallBack");
+
+    // Power-up bars down the left side; index 1 has no bar.
+    const char* barNames[] = {"MagnetBar", "", "DoubleCoinsBar", "JetpackBar"};
+    const char* barLabels[] = {"MAGNET", "", "2X", "JET"};
+    eng::Color barColors[] = {kRed, kWhite, kGold, kBlue};
+    s.fillBar.resize(4);
+    s.powerUp.resize(4);
+    for (int i = 0; i < 4; ++i) {
+        if (i == 1) continue;
+        float y = -170.0f - 60.0f * static_cast<float>(i == 0 ? 0 : i - 1);
+        GameObject& group = Hidden(Rect(w, root, barNames[i], {0, 1}, {130, y}, {220, 40}));
+        GameObject& lab = Rect(w, group, "Label", {0, 0.5f}, {-40, 0}, {90, 36});
+        Label(w, lab, "Text", barLabels[i], 20, kWhite).bold = true;
+        GameObject& holder = Rect(w, group, "Holder", {0.5f, 0.5f}, {30, 0}, {150, 26});
+        s.fillBar[static_cast<size_t>(i)] = &Bar(w, holder, "Bar", barColors[i]);
+        s.powerUp[static_cast<size_t>(i)] = group;
+    }
+    GameObject& ride = Hidden(Rect(w, root, "DoubleTapPower", {0, 1}, {130, -350}, {220, 40}));
+    GameObject& rideHolder = Rect(w, ride, "Holder", {0.5f, 0.5f}, {30, 0}, {150, 26});
+    s.doubleTapPowerBar = &Bar(w, rideHolder, "Bar", {0.85f, 0.45f, 1, 1});
+    s.doubleTapPower = ride;
+    s.doubleTapSpriteAnim = Hidden(Rect(w, root, "RideOverlay", {0.5f, 0}, {0, 200}, {200, 200}));
+
+    auto notice = [&](const char* name, const char* text, eng::Color c) {
+        GameObject& n = Hidden(Rect(w, root, name, {0.5f, 0.5f}, {0, 220}, {420, 80}));
+        Label(w, n, "Text", text, 52, c).bold = true;
+        return eng::ObjectRef(n);
+    };
+    s.text2x = notice("Text2x", "2X COINS!", kGold);
+    s.magnetText = notice("MagnetText", "MAGNET!", kRed);
+    s.dailyChallengePopUp = notice("LetterPopUp", "LETTER FOUND!", kGreen);
+    s.doubleTapGamePlayIcon = Rect(w, root, "DoubleTapIcon", {1, 0}, {-70, 150}, {90, 90});
+    GameObject& badge = Rect(w, root, "UnicornBadge", {1, 0}, {-70, 260}, {110, 60});
+    Paint(badge, kShade, 30);
+    s.unicronPurchaseNo = &Label(w, badge, "Count", "0", 30, kWhite);
+    auto* blink = badge.AddComponent<eng::TweenAlpha>();
+    blink->from = 1;
+    blink->to = 0.2f;
+    blink->duration = 0.6f;
+    s.numberofUnicornIcon = badge;
+
+    GameObject& pause = Hidden(Fill(w, root, "PausePanel"));
+    Paint(pause, kShade);
+    GameObject& board = Dialog(w, pause, "Board", {440, 520}, "PAUSED");
+    MakeButton(w, board, "ResumeButton", "RESUME", {0.5f, 1}, {0, -170}, {280, 84}, kGreen, &s,
+               "ResumeCallBack");
+    MakeButton(w, board, "RestartButton", "RESTART", {0.5f, 1}, {0, -270}, {280, 84}, kOrange, &s,
+               "ReStart");
+    MakeButton(w, board, "HomeButton", "HOME", {0.5f, 1}, {0, -370}, {280, 84}, kBlue, &s,
+               "HomeCallBack");
+    GameObject& word = Rect(w, board, "WordPannel", {0.5f, 0}, {0, 40}, {380, 50});
+    Label(w, word, "Text", "TODAY'S WORD", 26, kWhite);
+    s.wordPannel = word;
+    GameObject& timer = Hidden(Rect(w, board, "PauseTimer", {0.5f, 0}, {0, 40}, {380, 50}));
+    Label(w, timer, "Text", "NEW WORD TOMORROW", 26, kWhite);
+    s.pauseTimer = timer;
+    s.pausePanel = pause;
+    return &s;
+}
+
+BaseMenu* GameOverScreen(eng::World& w) {
+    GameObject& root = ScreenRoot(w, "GameOverPanel");
+    auto& s = Attach<GameOverPannel>(root, State::GameOver, true);
+    root.AddComponent<GameOver>();
+    Paint(Fill(w, root, "Shade"), kShade);
+
+    GameObject& offer = Dialog(w, root, "SaveMePanel", {460, 560}, "CONTINUE?");
+    s.saveMePanel = offer;
+    GameObject& timer = Rect(w, offer, "Timer", {0.5f, 1}, {0, -140}, {120, 100});
+    eng::Text& tt = Label(w, timer, "Text", "5", 80, kWhite);
+    tt.bold = true;
+    s.timerText = &tt;
+    // The continue button sits at the centre of the screen.
+    eng::Button& save = MakeButton(w, offer, "SaveMeButton", "", {0.5f, 0.5f}, {0, 0}, {300, 100},
+                                   kGreen, &s, "SaveCallBack");
+    GameObject& price = Rect(w, save.gameObject(), "Price", {0.5f, 0.5f}, {20, 0}, {200, 80});
+    s.saveCoinText = &Label(w, price, "Text", "200", 44, kWhite);
+    s.saveCoinText->bold = true;
+    Paint(Rect(w, save.gameObject(), "CoinIcon", {0, 0.5f}, {50, 0}, {44, 44}), kGold, 22);
+    s.saveMeBtn = save.gameObject();
+    GameObject& total = Rect(w, offer, "Balance", {0.5f, 0.5f}, {0, -80}, {360, 40});
+    s.savemetotalCoinText = &Label(w, total, "Text", "0", 26, kGold);
+    MakeButton(w, offer, "AdButton", "WATCH AD", {0.5f, 0}, {0, 80}, {280, 80}, kBlue, &s,
+               "DisPanel");
+
+    GameObject& reward = Hidden(Dialog(w, root, "RewardPanel", {440, 320}, "WATCH AN AD?"));
+    s.YesButton = &MakeButton(w, reward, "YesButton", "YES", {0.5f, 0}, {-100, 70}, {160, 76},
+                              kGreen, nullptr, "");
+    s.NoButton = &MakeButton(w, reward, "NoButton", "NO", {0.5f, 0}, {100, 70}, {160, 76}, kRed,
+                             nullptr, "");
+    s.RewardPanel = reward;
+    GameObject& broke = Hidden(Rect(w, root, "NotEnoughCoin", {0.5f, 0.5f}, {0, 330}, {420, 70}));
+    Paint(broke, kRed, 20);
+    Label(w, broke, "Text", "NOT ENOUGH COINS", 30, kWhite).bold = true;
+    s.notEnoughCoin = broke;
+
+    GameObject& final = Hidden(Dialog(w, root, "GameOverView", {460, 600}, "GAME OVER"));
+    s.gameOverPanel = final;
+    GameObject& sc = Rect(w, final, "Score", {0.5f, 1}, {0, -150}, {380, 70});
+    s.scoreText = &Label(w, sc, "Text", "0", 56, kWhite);
+    s.scoreText->bold = true;
+    GameObject& co = Rect(w, final, "Coins", {0.5f, 1}, {0, -220}, {380, 50});
+    s.coinText = &Label(w, co, "Text", "0", 36, kGold);
+    GameObject& doubled = Rect(w, final, "Doubled", {0.5f, 1}, {0, -270}, {380, 40});
+    s.coinsNumber = {&Label(w, doubled, "A", "", 26, kGold),
+                     &Label(w, doubled, "B", "", 26, kGold)};
+    MakeButton(w, final, "RestartButton", "RESTART", {0.5f, 0}, {0, 170}, {300, 90}, kGreen, &s,
+               "ReStart");
+    MakeButton(w, final, "HomeButton", "HOME", {0.5f, 0}, {0, 65}, {300, 80}, kBlue, &s,
+               "HomeCallBack");
+    s.Coin2XBtn = Hidden(MakeButton(w, final, "Coin2XButton", "2X COINS", {0.5f, 0}, {0, 270},
+                                    {260, 70}, kOrange, &s, "RewardedBtnClick2xCoin")
+                             .gameObject());
+    s.videoAdsPopUp = Hidden(Rect(w, root, "VideoAdsPopUp", {0.5f, 0.5f}, {0, 0}, {300, 80}));
+    s.rateUsPop = Hidden(Rect(w, root, "RateUs", {0.5f, 0.5f}, {0, 0}, {300, 80}));
+    return &s;
+}
+
+BaseMenu* HighScore(eng::World& w) {
+    GameObject& root = ScreenRoot(w, "HighScorePanel");
+    auto& s = Attach<HighScorePanelScript>(root, State::HighScorePanel, true);
+    GameObject& banner = Rect(w, root, "Banner", {0.5f, 0.5f}, {0, 120}, {500, 160});
+    Paint(banner, kPanel, 30);
+    Label(w, banner, "Text", "NEW HIGH SCORE!", 48, kGold).bold = true;
+    return &s;
+}
+
+template <class Screen>
+BaseMenu* Simple(eng::World& w, const char* name, State state, bool popup, const char* title) {
+    GameObject& root = ScreenRoot(w, name);
+    auto& s = Attach<Screen>(root, state, popup);
+    BackOnlyScreen(root, w, title, s);
+    return &s;
+}
+
+template <class Make>
+BaseMenu* Once(eng::World& w, const char* name, Make make) {
+    if (GameObject* t = w.FindTemplate(name)) return t->GetComponent<BaseMenu>();
+    return make();
+}
+
+}  // namespace
+
+eng::GameObject& BuildCanvas(eng::World& w) {
+    GameObject& canvas = w.CreateObject("Canvas");
+    canvas.tag = "Canvas";
+    canvas.AddComponent<eng::Canvas>();
+    canvas.AddComponent<eng::RectTransform>();
+    w.CreateObject("EventSystem").AddComponent<eng::EventSystem>();
+    return canvas;
+}
+
+void BuildScreens(eng::World& w, MenuManager& mm) {
+    RegisterIcons();
+    // A pop-up keeps the screen beneath it: the game-over panel and the
+    // high-score panel must leave the HUD (and its run) alive.
+    mm.menus = {
+        Once(w, "MainMenu", [&] { return MainMenu(w); }),
+        Once(w, "Store",
+             [&] { return Simple<_StoreManagers>(w, "Store", State::STORE, false, "STORE"); }),
+        Once(w, "HUD", [&] { return Hud(w); }),
+        Once(w, "CharacterSelection",
+             [&] {
+                 return Simple<CharacterSelection>(w, "CharacterSelection",
+                                                   State::CharacterSelection, false, "GIRLS");
+             }),
+        Once(w, "GameOverPanel", [&] { return GameOverScreen(w); }),
+        Once(w, "HighScorePanel", [&] { return HighScore(w); }),
+        Once(w, "MissionsPanel",
+             [&] {
+                 return Simple<MissionsPanel>(w, "MissionsPanel", State::MissionsPanel, false,
+                                              "GOALS");
+             }),
+        Once(w, "DailyChallengePanel",
+             [&] {
+                 return Simple<DailyMissionPanelScript>(
+                     w, "DailyChallengePanel", State::DailyChallengePannel, true, "DAILY WORD");
+             }),
+        Once(w, "ExitPopUp",
+             [&] {
+                 return Simple<ExitMenuScript>(w, "ExitPopUp", State::ExitPopUp, true, "QUIT?");
+             }),
+    };
+}
+
+void BuildBridgeCanvas(eng::World& w, eng::GameObject& bridge) {
+    GameObject& canvasObj = w.CreateObject("CustomCanvas", &bridge);
+    canvasObj.tag = "CustomCanvas";
+    canvasObj.AddComponent<eng::Canvas>()->sortingOrder = 10;
+    canvasObj.AddComponent<eng::RectTransform>();
+    GameObject& loading = Hidden(Fill(w, canvasObj, "LoadingPanel"));
+    Paint(loading, {0.05f, 0.08f, 0.18f, 0.96f});
+    GameObject& text = Rect(w, loading, "Text", {0.5f, 0.5f}, {0, 0}, {400, 80});
+    Label(w, text, "Text", "LOADING...", 44, kWhite).bold = true;
+    if (auto* ads = bridge.GetComponent<AdEmpty>()) ads->LoadingPanel = loading;
+}
+
+}  // namespace scene::ui
