@@ -44,9 +44,16 @@ float Evaluate(Ease ease, float t) {
         case Ease::EaseOutBounce: {
             constexpr float n1 = 7.5625f, d1 = 2.75f;
             if (t < 1 / d1) return n1 * t * t;
-            if (t < 2 / d1) return n1 * (t -= 1.5f / d1) * t + 0.75f;
-            if (t < 2.5f / d1) return n1 * (t -= 2.25f / d1) * t + 0.9375f;
-            return n1 * (t -= 2.625f / d1) * t + 0.984375f;
+            if (t < 2 / d1) {
+                float u = t - 1.5f / d1;
+                return n1 * u * u + 0.75f;
+            }
+            if (t < 2.5f / d1) {
+                float u = t - 2.25f / d1;
+                return n1 * u * u + 0.9375f;
+            }
+            float u = t - 2.625f / d1;
+            return n1 * u * u + 0.984375f;
         }
         case Ease::EaseOutElastic: {
             if (t == 0 || t == 1) return t;
