@@ -491,6 +491,9 @@ struct SimDriver::Impl {
                 RunFrames(static_cast<int64_t>(std::ceil(0.15 * options.fps)) - 2);
                 Tap(2);
             }
+        } else if (cmd == "host") {
+            // The host answers the advert bridge, whose object is named "AdEmpty".
+            session->world().PostMessage("AdEmpty", "ReceiveRewardFromAndroid", std::string(rest));
         } else if (cmd == "spawn") {
             Spawn(rest);
         } else if (cmd == "clock") {
