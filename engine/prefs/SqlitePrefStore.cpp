@@ -5,6 +5,7 @@
 #include <ctime>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <system_error>
 
@@ -115,25 +116,27 @@ class SqlitePrefStore final : public PrefStore {
     }
 
     void SetInt(std::string_view key, int v) override {
-        Put(key, PrefType::Int, [v](sqlite3_stmt* s) { return sqlite3_bind_int(s, 3, v); });
+        Put(key, PrefType::Int, PrefValue(v),
+            [v](sqlite3_stmt* s) { return sqlite3_bind_int(s, 3, v); });
     }
     void SetFloat(std::string_view key, float v) override {
-        Put(key, PrefType::Float, [v](sqlite3_stmt* s) {
+        Put(key, PrefType::Float, PrefValue(v), [v](sqlite3_stmt* s) {
             return std::isnan(v) ? sqlite3_bind_null(s, 4)
                                  : sqlite3_bind_double(s, 4, static_cast<double>(v));
         });
     }
     void SetString(std::string_view key, std::string_view v) override {
-        Put(key, PrefType::String, [v](sqlite3_stmt* s) { return BindText(s, 5, v); });
+        Put(key, PrefType::String, PrefValue(std::string(v)),
+            [v](sqlite3_stmt* s) { return BindText(s, 5, v); });
     }
 
     bool HasKey(std::string_view key) override { return TypeOf(key) != PrefType::Missing; }
 
     PrefType TypeOf(std::string_view key) override {
         std::lock_guard lock(mu_);
-        ResetOnExit reset(get_.get());
-        const std::optional<PrefValue> v = Lookup(key);
-        return v ? static_cast<PrefType>(v->index() + 1) : PrefType::Missing;
+        auto it = cache_.find(key);
+        return it != cache_.end() ? static_cast<PrefType>(it->second.index() + 1)
+                                  : PrefType::Missing;
     }
 
     void DeleteKey(std::string_view key) override {
@@ -141,13 +144,16 @@ class SqlitePrefStore final : public PrefStore {
         ResetOnExit reset(del_.get());
         int rc = BindText(del_.get(), 1, key);
         if (rc == SQLITE_OK) rc = sqlite3_step(del_.get());
-        if (rc != SQLITE_DONE) Report("cannot delete", key);
+        if (rc != SQLITE_DONE) return Report("cannot delete", key);
+        if (auto it = cache_.find(key); it != cache_.end()) cache_.erase(it);
     }
 
     void DeleteAll() override {
         std::lock_guard lock(mu_);
         ResetOnExit reset(delAll_.get());
-        if (sqlite3_step(delAll_.get()) != SQLITE_DONE) Report("cannot delete all entries", {});
+        if (sqlite3_step(delAll_.get()) != SQLITE_DONE)
+            return Report("cannot delete all entries", {});
+        cache_.clear();
     }
 
     std::vector<PrefEntry> All() override {
@@ -163,14 +169,28 @@ class SqlitePrefStore final : public PrefStore {
     }
 
   private:
+    // Reads come from memory: this store is the only writer of its file while
+    // the game runs, and every write goes to the file before the cache.
     template <class T>
     T Get(std::string_view key, T def) {
         std::lock_guard lock(mu_);
-        ResetOnExit reset(get_.get());
-        const std::optional<PrefValue> v = Lookup(key);
-        return prefs_detail::ValueOr(v ? &*v : nullptr, std::move(def));
+        auto it = cache_.find(key);
+        return prefs_detail::ValueOr(it != cache_.end() ? &it->second : nullptr, std::move(def));
     }
 
+  public:
+    // Fills the cache from the file (after a successful open).
+    bool LoadCache() {
+        std::lock_guard lock(mu_);
+        ResetOnExit reset(all_.get());
+        int rc;
+        while ((rc = sqlite3_step(all_.get())) == SQLITE_ROW)
+            if (auto v = ReadValue(all_.get()))
+                cache_.insert_or_assign(ColumnText(all_.get(), 4), *v);
+        return rc == SQLITE_DONE;
+    }
+
+  private:
     // Steps the lookup; the caller's ResetOnExit ends it.
     std::optional<PrefValue> Lookup(std::string_view key) {
         int rc = BindText(get_.get(), 1, key);
@@ -182,7 +202,7 @@ class SqlitePrefStore final : public PrefStore {
 
     // Autocommit: each statement is its own transaction, committed before step returns.
     template <class BindValue>
-    void Put(std::string_view key, PrefType type, BindValue bindValue) {
+    void Put(std::string_view key, PrefType type, PrefValue value, BindValue bindValue) {
         std::lock_guard lock(mu_);
         sqlite3_stmt* s = put_.get();
         ResetOnExit reset(s);
@@ -191,7 +211,12 @@ class SqlitePrefStore final : public PrefStore {
         for (int col = 3; col <= 5 && rc == SQLITE_OK; ++col) rc = sqlite3_bind_null(s, col);
         if (rc == SQLITE_OK) rc = bindValue(s);
         if (rc == SQLITE_OK) rc = sqlite3_step(s);
-        if (rc != SQLITE_DONE) Report("cannot save", key);
+        if (rc != SQLITE_DONE) return Report("cannot save", key);
+        // Only a write that reached the file shows in reads.
+        if (auto it = cache_.find(key); it != cache_.end())
+            it->second = std::move(value);
+        else
+            cache_.emplace(std::string(key), std::move(value));
     }
 
     void Report(const char* what, std::optional<std::string_view> key) {
@@ -240,6 +265,7 @@ class SqlitePrefStore final : public PrefStore {
     std::mutex mu_;
     Db db_;  // declared before the statements so they are finalized first
     Stmt get_, put_, del_, delAll_, all_;
+    std::map<std::string, PrefValue, std::less<>> cache_;
 };
 
 OpenOutcome SqlitePrefStore::Open() {
@@ -291,6 +317,7 @@ OpenOutcome SqlitePrefStore::Open() {
         if ((rc = PrepareAll()) != SQLITE_OK) return Fail(rc);
     }
     sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    if (!LoadCache()) return {OpenResult::Unreadable, sqlite3_errmsg(db_.get())};
     return {OpenResult::Ok, {}};
 }
 
