@@ -14,6 +14,7 @@
 #include "game/runner/PlayerCollisionDetector.h"
 #include "game/runner/PlayerScript.h"
 #include "game/runner/Player_Chaser.h"
+#include "game/runner/SetShaderOffsets.h"
 #include "game/runner/SwipeController.h"
 #include "game/ui/GamePlayGUI.h"
 #include "scene/SoundClips.h"
@@ -37,6 +38,7 @@ void Look(GameObject& o, const char* mesh, eng::Color color) {
     r->sharedMaterial = std::make_shared<eng::Material>();
     r->sharedMaterial->name = mesh;
     r->sharedMaterial->color = color;
+    o.AddComponent<SetShaderOffsets>();
 }
 
 eng::Animation& RunnerClips(GameObject& model) {

@@ -10,6 +10,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/RenderData.h"
 #include "game/powerups/CoinScript.h"
+#include "game/runner/SetShaderOffsets.h"
 #include "game/track/BlockManager.h"
 #include "game/track/GenerateCoinsInBlock.h"
 #include "game/track/Movers.h"
@@ -68,6 +69,8 @@ void Look(GameObject& o, const std::string& mesh, const std::string& material, e
     auto* r = o.AddComponent<eng::MeshRenderer>();
     r->mesh = MeshNamed(mesh);
     r->sharedMaterial = MaterialNamed(material, color);
+    // Every track material bends with the curved world.
+    o.AddComponent<SetShaderOffsets>();
 }
 
 eng::BoxCollider* Box(GameObject& o, Vec3 center, Vec3 size, bool trigger) {

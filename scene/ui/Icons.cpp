@@ -36,9 +36,32 @@ std::shared_ptr<eng::Texture> Speaker(bool on) {
     return t;
 }
 
+// The title banner of the main menu; the VIVO build shows its own variant.
+std::shared_ptr<eng::Texture> Banner(const char* name, uint8_t r, uint8_t g, uint8_t b) {
+    auto t = std::make_shared<eng::Texture>();
+    t->name = name;
+    t->width = 256;
+    t->height = 64;
+    t->pixels.resize(256 * 64 * 4);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 256; ++x) {
+            uint8_t* p = &t->pixels[static_cast<size_t>((y * 256 + x) * 4)];
+            float shade = 0.7f + 0.3f * static_cast<float>(y) / 63.0f;
+            bool stripe = ((x + y) / 12) % 2 == 0;
+            p[0] = static_cast<uint8_t>(r * shade * (stripe ? 1.0f : 0.9f));
+            p[1] = static_cast<uint8_t>(g * shade * (stripe ? 1.0f : 0.9f));
+            p[2] = static_cast<uint8_t>(b * shade * (stripe ? 1.0f : 0.9f));
+            p[3] = 235;
+        }
+    return t;
+}
+
 }  // namespace
 
 void RegisterIcons() {
+    eng::Resources::RegisterTexture("title_banner",
+                                    [] { return Banner("title_banner", 40, 90, 200); });
+    eng::Resources::RegisterTexture("主界面VIVO", [] { return Banner("主界面VIVO", 60, 60, 200); });
     eng::Resources::RegisterTexture("icon_sound_on", [] { return Speaker(true); });
     eng::Resources::RegisterTexture("icon_sound_off", [] { return Speaker(false); });
 }

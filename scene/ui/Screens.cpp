@@ -12,6 +12,7 @@
 #include "game/progression/DailyMissionPanelScript.h"
 #include "game/progression/MissionsPanel.h"
 #include "game/progression/_StoreManagers.h"
+#include "game/runner/SetShaderOffsets.h"
 #include "game/ui/ExitMenuScript.h"
 #include "game/ui/GameOverPannel.h"
 #include "game/ui/GamePlayGUI.h"
@@ -100,6 +101,9 @@ BaseMenu* MainMenu(eng::World& w) {
 
     GameObject& items = Fill(w, root, "mainitmes");
     s.mainitmes = items;
+    GameObject& banner = Rect(w, items, "Banner", {0.5f, 1}, {0, -170}, {500, 150});
+    Paint(banner, kWhite, 24).sprite = eng::Resources::LoadTexture("title_banner");
+    banner.AddComponent<ChangeBG>();
     GameObject& title = Rect(w, items, "Title", {0.5f, 1}, {0, -170}, {520, 120});
     eng::Text& tt = Label(w, title, "Text", "ENDLESS\nLANES", 64, kGold);
     tt.bold = true;
