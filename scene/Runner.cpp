@@ -6,6 +6,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/RenderData.h"
 #include "game/audio/SoundManager.h"
+#include "game/audio/_SoundManager.h"
 #include "game/core/GamePlayManager.h"
 #include "game/powerups/PlayerPowerManager.h"
 #include "game/progression/_DailyChallengeManager.h"
@@ -170,6 +171,23 @@ void BuildRunner(eng::World& w, GameObject& canvas) {
     sm->_Slide = SoundClip("slide");
     sm->unicornPowerUpSound = SoundClip("flight");
     sm->alphabetSound = SoundClip("letter");
+
+    // The self-contained set of named effects for scene controls. It carries
+    // no music of its own: the sound manager above plays the game's.
+    GameObject& effectsObj = w.CreateObject("_SoundManager");
+    auto* fx = effectsObj.AddComponent<_SoundManager>();
+    auto fxSource = [&](const char* name) {
+        return eng::Ref<eng::AudioSource>(
+            Child(w, name, effectsObj).AddComponent<eng::AudioSource>());
+    };
+    fx->_audioSource = fxSource("Effects");
+    fx->BG_Source = fxSource("Background");
+    fx->TickAudioSource = fxSource("Ticks");
+    fx->_buttonClickSound = fx->tickSound = SoundClip("click");
+    fx->_coinsPickIp = fx->_objectPickUp = SoundClip("coin");
+    fx->_jumpSound = SoundClip("jump");
+    fx->_SlideSound = SoundClip("slide");
+    fx->_flying = SoundClip("flight");
 }
 
 }  // namespace scene

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include "engine/animation/Animation.h"
+#include "engine/audio/Audio.h"
+#include "engine/ui/Tween.h"
+#include "engine/ui/Widgets.h"
+#include "tests/support/TestWorld.h"
+
+using eng::GameObject;
+using eng::Vec2;
+using testing_support::TestWorld;
+
+namespace {
+
+struct Clicks : eng::Component {
+    ENG_COMPONENT(Clicks, eng::Component)
+  public:
+    int n = 0;
+    void Hit() { ++n; }
+};
+ENG_DEFINE_COMPONENT(Clicks) {
+    ENG_METHOD(Hit);
+}
+
+GameObject& UiRect(eng::World& w, GameObject& parent, const char* name, Vec2 amin, Vec2 amax,
+                   Vec2 pos, Vec2 size) {
+    GameObject& o = w.CreateObject(name, &parent);
+    auto* rt = o.AddComponent<eng::RectTransform>();
+    rt->anchorMin = amin;
+    rt->anchorMax = amax;
+    rt->anchoredPosition = pos;
+    rt->sizeDelta = size;
+    return o;
+}
+
+struct UiWorld : TestWorld {
+    GameObject& canvas = world->CreateObject("Canvas");
+    UiWorld() {
+        canvas.AddComponent<eng::Canvas>();  // 540x960 reference
+        world->CreateObject("Events").AddComponent<eng::EventSystem>();
+        world->input().screenWidth = 1080;  // twice the reference: scale 2
+        world->input().screenHeight = 1920;
+    }
+    void Click(Vec2 screen) {
+        auto& in = world->input();
+        in.mousePosition = screen;
+        in.mouseDown[0] = true;
+        Frames(1);
+        in.mouseUp[0] = true;
+        Frames(1);
+    }
+};
+
+TEST(UiLayout, AnchorsPivotsAndScaleGiveTheRectangle) {
+    UiWorld u;
+    struct Case {
+        Vec2 amin, amax, pos, size;
+        eng::Rect want;
+    } cases[] = {
+        {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {220, 455, 100, 50}},  // centred
+        {{0, 1}, {0, 1}, {60, -40}, {100, 50}, {10, 895, 100, 50}},            // top left corner
+        {{0, 0}, {1, 1}, {0, 0}, {-20, -20}, {10, 10, 520, 940}},              // stretched, inset
+        {{0, 0}, {1, 0}, {0, 30}, {0, 60}, {0, 0, 540, 60}},                   // bottom strip
+    };
+    for (const Case& c : cases) {
+        GameObject& o = UiRect(*u.world, u.canvas, "r", c.amin, c.amax, c.pos, c.size);
+        eng::Rect r = o.GetComponent<eng::RectTransform>()->CanvasRect();
+        EXPECT_NEAR(r.x, c.want.x, 1e-3);
+        EXPECT_NEAR(r.y, c.want.y, 1e-3);
+        EXPECT_NEAR(r.width, c.want.width, 1e-3);
+        EXPECT_NEAR(r.height, c.want.height, 1e-3);
+    }
+    // A child lays out inside its parent, and a local scale grows it about its pivot.
+    GameObject& parent = UiRect(*u.world, u.canvas, "p", {0, 0}, {0, 0}, {100, 100}, {200, 200});
+    GameObject& child = UiRect(*u.world, parent, "c", {1, 1}, {1, 1}, {0, 0}, {20, 20});
+    child.transform().localScale = {2, 2, 1};
+    eng::Rect r = child.GetComponent<eng::RectTransform>()->CanvasRect();
+    EXPECT_NEAR(r.x, 180, 1e-3);
+    EXPECT_NEAR(r.width, 40, 1e-3);
+}
+
+TEST(UiInput, AClickIsAPressAndAReleaseOnTheSameShownButton) {
+    UiWorld u;
+    auto* target = u.world->CreateObject("t").AddComponent<Clicks>();
+    GameObject& b = UiRect(*u.world, u.canvas, "b", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50});
+    b.AddComponent<eng::Image>();
+    auto* button = b.AddComponent<eng::Button>();
+    button->onClick.push_back({target, "Hit", {}});
+    int listened = 0;
+    button->AddListener([&] { ++listened; });
+
+    u.Click({540, 960});  // screen centre at scale 2
+    EXPECT_EQ(target->n, 1);
+    EXPECT_EQ(listened, 1);
+    u.Click({10, 10});
+    EXPECT_EQ(target->n, 1) << "outside the rectangle";
+    button->interactable = false;
+    u.Click({540, 960});
+    EXPECT_EQ(target->n, 1) << "not interactable";
+    button->interactable = true;
+
+    // Something drawn over the button takes the tap.
+    GameObject& cover = UiRect(*u.world, u.canvas, "cover", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    cover.AddComponent<eng::Image>();
+    u.Click({540, 960});
+    EXPECT_EQ(target->n, 1);
+    cover.SetActive(false);
+    u.Click({540, 960});
+    EXPECT_EQ(target->n, 2);
+}
+
+TEST(UiInput, ClonedButtonsCallTheirOwnCopyAndDropCodeListeners) {
+    UiWorld u;
+    GameObject& tmpl = u.world->CreateTemplate("Screen");
+    auto* owner = tmpl.AddComponent<Clicks>();
+    GameObject& b = u.world->CreateObject("b", &tmpl);
+    auto* button = b.AddComponent<eng::Button>();
+    button->onClick.push_back({owner, "Hit", {}});
+    button->AddListener([] { FAIL() << "listeners belong to one live button"; });
+
+    GameObject& copy = u.world->Instantiate(tmpl);
+    copy.transform().Find("b")->gameObject().GetComponent<eng::Button>()->Click();
+    EXPECT_EQ(copy.GetComponent<Clicks>()->n, 1);
+    EXPECT_EQ(owner->n, 0);
+}
+
+TEST(Tweens, RunForwardAndBackWithTheirOwnDelayAndEasing) {
+    TestWorld tw;
+    GameObject& o = tw.world->CreateObject("o");
+    auto* t = o.AddComponent<eng::TweenScale>();
+    t->from = {0, 0, 0};
+    t->to = {1, 1, 1};
+    t->duration = 0.5f;
+    t->delay = 0.25f;
+    t->ease = eng::Ease::Linear;
+    t->PlayForward();
+    tw.world->SetTimeScale(0);  // screens animate while the game is paused
+    tw.Seconds(0.25f);
+    EXPECT_FLOAT_EQ(o.transform().localScale.x, 1.0f) << "untouched during the delay";
+    tw.Seconds(0.25f);
+    EXPECT_NEAR(o.transform().localScale.x, 0.5f, 0.04f);
+    tw.Seconds(0.5f);
+    EXPECT_FLOAT_EQ(o.transform().localScale.x, 1.0f);
+    EXPECT_FALSE(t->isPlaying());
+    t->PlayReverse();
+    tw.Seconds(1.0f);
+    EXPECT_FLOAT_EQ(o.transform().localScale.x, 0.0f);
+}
+
+TEST(Tweens, EasingsStartAtZeroEndAtOneAndBackOvershoots) {
+    for (int e = 0; e <= static_cast<int>(eng::Ease::EaseOutElastic); ++e) {
+        auto ease = static_cast<eng::Ease>(e);
+        EXPECT_NEAR(eng::Evaluate(ease, 0), 0, 1e-5) << e;
+        EXPECT_NEAR(eng::Evaluate(ease, 1), 1, 1e-5) << e;
+    }
+    EXPECT_LT(eng::Evaluate(eng::Ease::EaseInBack, 0.3f), 0);
+    EXPECT_GT(eng::Evaluate(eng::Ease::EaseOutBack, 0.7f), 1);
+}
+
+TEST(Tweens, MoveToReachesItsTargetOnScaledTime) {
+    TestWorld tw;
+    GameObject& o = tw.world->CreateObject("board");
+    eng::MoveTo::Start(o, {0, 10, 0}, 0.8f, eng::Ease::EaseOutBack);
+    tw.world->SetTimeScale(0);
+    tw.Seconds(1);
+    EXPECT_FLOAT_EQ(o.transform().position().y, 0);
+    tw.world->SetTimeScale(1);
+    tw.Seconds(0.85f);
+    EXPECT_FLOAT_EQ(o.transform().position().y, 10);
+}
+
+TEST(AnimationPlayer, PlaysNamedClipsAndEndsThoseThatDoNotLoop) {
+    TestWorld tw;
+    auto* a = tw.world->CreateObject("model").AddComponent<eng::Animation>();
+    a->clips = {{"Run", 0.5f, true}, {"Jump", 0.4f, false}};
+    EXPECT_FALSE(a->Play("Fly")) << "no such clip";
+    EXPECT_EQ(a->currentClip(), "");
+    EXPECT_TRUE(a->Play("Jump"));
+    tw.Seconds(0.3f);
+    EXPECT_TRUE(a->IsPlaying("Jump"));
+    tw.Seconds(0.2f);
+    EXPECT_FALSE(a->isPlaying()) << "a clip that ends stops";
+    a->Play("Run");
+    tw.Seconds(2);
+    EXPECT_TRUE(a->IsPlaying("Run"));
+    a->Stop("Jump");
+    EXPECT_TRUE(a->IsPlaying("Run")) << "stopping another clip changes nothing";
+    a->Stop();
+    EXPECT_EQ(a->currentClip(), "");
+}
+
+TEST(AudioSources, PlayCutsOneShotsLayerAndStopSilencesAll) {
+    TestWorld tw;
+    auto* s = tw.world->CreateObject("BGM").AddComponent<eng::AudioSource>();
+    auto music = std::make_shared<eng::AudioClip>();
+    music->name = "bgm";
+    auto blip = std::make_shared<eng::AudioClip>();
+    blip->name = "blip";
+    eng::AudioSource::SetRecording(true);
+    s->Play();
+    EXPECT_FALSE(s->isPlaying()) << "nothing to play without a clip";
+    s->clip = music;
+    s->Play();
+    s->PlayOneShot(blip);
+    s->PlayOneShot(blip);
+    EXPECT_TRUE(s->isPlaying());
+    EXPECT_EQ(s->clip, music) << "a one-shot keeps the source's clip";
+    EXPECT_EQ(s->oneShots.size(), 2u);
+    s->Stop();
+    EXPECT_FALSE(s->isPlaying());
+    EXPECT_TRUE(s->oneShots.empty());
+    auto events = eng::AudioSource::TakeEvents();
+    ASSERT_EQ(events.size(), 5u);
+    EXPECT_EQ(events[1].clip, "bgm");
+    EXPECT_EQ(events[2].mode, "oneshot");
+    EXPECT_EQ(events[4].mode, "stop");
+    eng::AudioSource::SetRecording(false);
+}
+
+}  // namespace
