@@ -243,6 +243,11 @@ Ref<T>::Ref(const T* c) {
     }
 }
 
+// Shows or hides the object a reference names, when it is still there.
+inline void SetActive(const ObjectRef& r, bool on) {
+    if (GameObject* o = r.get()) o->SetActive(on);
+}
+
 template <class T>
 T* GameObject::AddComponent() {
     return static_cast<T*>(AddComponent(std::make_unique<T>()));

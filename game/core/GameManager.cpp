@@ -5,6 +5,7 @@
 #include "engine/core/Singleton.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/ads/AdEmpty.h"
+#include "game/data/GameStats.h"
 
 ENG_DEFINE_COMPONENT(GameManager) {
     ENG_METHOD(TotalCoinsUpdate);
@@ -13,6 +14,11 @@ ENG_DEFINE_COMPONENT(GameManager) {
 
 GameManager* GameManager::Instance() {
     return eng::LookUpInstance(instance);
+}
+
+GameStats* GameManager::Stats() {
+    GameManager* gm = Instance();
+    return gm ? gm->gameStats.get() : nullptr;
 }
 
 const char* GameStateName(ScreenState s) {

@@ -42,6 +42,8 @@ class GameManager : public eng::Component {
     using OnGameStateChange = eng::Event<GameState>;
 
     static GameManager* Instance();
+    // The statistics store of the live game manager (nothing without one).
+    static GameStats* Stats();
 
     // Reward-mode markers for a requested rewarded advert.
     static inline eng::ProcessStatic<int> CURRMODE{-1};

@@ -25,9 +25,6 @@ ENG_DEFINE_COMPONENT(PlayerPowerManager) {
 }
 
 namespace {
-void SetActive(const eng::ObjectRef& r, bool on) {
-    if (eng::GameObject* o = r.get()) o->SetActive(on);
-}
 void SetFar(float far) {
     if (eng::Camera* cam = eng::Camera::main()) cam->farClipPlane = far;
 }
@@ -47,7 +44,7 @@ void PlayerPowerManager::EnableMagnet() {
     HudController* hud = HudController::Instance();
     if (hud) hud->SetFill(0, 1.0f);
     isMagnetEnabled = true;
-    if (hud) SetActive(hud->magnetText, true);
+    if (hud) eng::SetActive(hud->magnetText, true);
     Invoke("DisableMagnetText", 2.0f);
     CancelInvoke("DisableMagnet");
     Invoke("DisableMagnet", Duration("MagnetTime"));
@@ -61,7 +58,7 @@ void PlayerPowerManager::EnableDoubleCoin() {
     HudController* hud = HudController::Instance();
     if (hud) hud->SetFill(2, 1.0f);
     isDoubleCoinsEnabled = true;
-    if (hud) SetActive(hud->text2x, true);
+    if (hud) eng::SetActive(hud->text2x, true);
     Invoke("Disable2xText", 2.0f);
     CancelInvoke("DisableDoubleCoin");
     Invoke("DisableDoubleCoin", Duration("DoubleCoins"));
@@ -72,17 +69,17 @@ void PlayerPowerManager::DisableDoubleCoin() {
 }
 
 void PlayerPowerManager::DisableMagnetText() {
-    if (HudController* hud = HudController::Instance()) SetActive(hud->magnetText, false);
+    if (HudController* hud = HudController::Instance()) eng::SetActive(hud->magnetText, false);
 }
 
 void PlayerPowerManager::Disable2xText() {
-    if (HudController* hud = HudController::Instance()) SetActive(hud->text2x, false);
+    if (HudController* hud = HudController::Instance()) eng::SetActive(hud->text2x, false);
 }
 
 void PlayerPowerManager::EnableJetPack() {
     PlayerScript* runner = PlayerScript::instance();
     GameManager* gm = GameManager::Instance();
-    if (runner) SetActive(runner->playerFBX, false);
+    if (runner) eng::SetActive(runner->playerFBX, false);
     if (PlayerAnimationController* pac = PlayerAnimationController::instance())
         pac->CancelInvoke("PlayRunAnimation");
     GameStats* stats = gm ? gm->gameStats.get() : nullptr;
@@ -101,7 +98,7 @@ void PlayerPowerManager::EnableJetPack() {
     if (HudController* hud = HudController::Instance()) hud->SetFill(3, 1.0f);
     if (runner) {
         runner->speedBoostDueToJetPack = gm ? gm->speedBoostDueToJetPack : 2.0f;
-        SetActive(runner->jetPackObject, true);
+        eng::SetActive(runner->jetPackObject, true);
         runner->isJetPackActive = 1;
     }
     isJetpackEnabled = true;
@@ -129,19 +126,19 @@ void PlayerPowerManager::DisableJetPack() {
     if (runner) runner->isJetPackActive = 0;
     isJetpackEnabled = false;
     if (runner) {
-        SetActive(runner->playerFBX, true);
-        SetActive(runner->jetPackObject, false);
+        eng::SetActive(runner->playerFBX, true);
+        eng::SetActive(runner->jetPackObject, false);
     }
 }
 
 void PlayerPowerManager::DisableUnicornRun() {
     HudController* hud = HudController::Instance();
-    if (hud) SetActive(hud->doubleTapPower, false);
+    if (hud) eng::SetActive(hud->doubleTapPower, false);
     isUnicornRunPower = false;
-    if (hud) SetActive(hud->doubleTapSpriteAnim, false);
+    if (hud) eng::SetActive(hud->doubleTapSpriteAnim, false);
     PlayerScript* runner = PlayerScript::instance();
     if (!runner) return;
-    SetActive(runner->playerFBX, true);
+    eng::SetActive(runner->playerFBX, true);
     if (eng::Animation* a = runner->ModelAnimation())
         a->Play(isJetpackEnabled ? "Flying_d1" : "Run_d2");
 }

@@ -24,9 +24,6 @@ bool JetpackOn() {
     PlayerPowerManager* p = PlayerPowerManager::instance();
     return p && p->isJetpackEnabled;
 }
-void SetActive(const eng::ObjectRef& r, bool on) {
-    if (eng::GameObject* o = r.get()) o->SetActive(on);
-}
 eng::ObjectRef Entry(const std::vector<eng::ObjectRef>& list, size_t i) {
     return i < list.size() ? list[i] : eng::ObjectRef{};
 }
@@ -48,9 +45,9 @@ void PlayerScript::Start() {
     size_t model = select == 3 ? 1 : 0;
     playerFBX = Entry(players, model);
     jetPackObject = Entry(jetPackPlane, model);
-    SetActive(Entry(players, model), true);
-    SetActive(Entry(players, 1 - model), false);
-    SetActive(jetPackObject, false);
+    eng::SetActive(Entry(players, model), true);
+    eng::SetActive(Entry(players, 1 - model), false);
+    eng::SetActive(jetPackObject, false);
     previousLane = currentLane;
     if (gm) {
         gravity = gm->gravity;

@@ -44,15 +44,8 @@ GameOverPannel* GameOverPannel::Instance() {
 }
 
 namespace {
-void Show(const eng::ObjectRef& r, bool on) {
-    if (eng::GameObject* o = r.get()) o->SetActive(on);
-}
 void SetText(const eng::Ref<eng::Text>& t, const std::string& v) {
     if (eng::Text* text = t.get()) text->text = v;
-}
-GameStats* Stats() {
-    GameManager* gm = GameManager::Instance();
-    return gm ? gm->gameStats.get() : nullptr;
 }
 void SetSwipe(bool on) {
     if (GamePlayManager* gpm = GamePlayManager::Instance())
@@ -92,7 +85,7 @@ void GameOverPannel::Start() {
     SetText(coinText, std::to_string(gui ? gui->coinsCollected : 0));
     GameOverCallBack();
     SetSwipe(false);
-    GameStats* stats = Stats();
+    GameStats* stats = GameManager::Stats();
     SetText(savemetotalCoinText, std::to_string(stats ? stats->CoinsCount() : 0));
     if (GameManager* gm = GameManager::Instance())
         MissionChecks::AtGameOver(RunScore(), gui ? gui->coinsCollected : 0,
@@ -101,7 +94,7 @@ void GameOverPannel::Start() {
 }
 
 void GameOverPannel::GameOverCallBack() {
-    Show(Coin2XBtn, false);
+    eng::SetActive(Coin2XBtn, false);
     StartCoroutine(WaitTimer());
     ScriptDontDestory* flags = ScriptDontDestory::Instance();
     if (flags) {
@@ -109,10 +102,10 @@ void GameOverPannel::GameOverCallBack() {
         SetText(saveCoinText, std::to_string(flags->saveMeCoins));
     }
     saveMeCheck = false;
-    Show(saveMePanel, true);
+    eng::SetActive(saveMePanel, true);
     if (flags) flags->rateUsCounter += 1;
     if (GamePlayGUI* gui = GamePlayGUI::instance()) gui->oneTimeShowHighScoreText = false;
-    GameStats* stats = Stats();
+    GameStats* stats = GameManager::Stats();
     if (stats && RunScore() > stats->HighScore()) stats->HighScore(RunScore());
 }
 
@@ -126,11 +119,11 @@ eng::Routine GameOverPannel::WaitTimer() {
     co_await eng::WaitForSeconds(1);
     if (saveMeCheck) co_return;
     if (eng::Text* t = timerText.get()) t->gameObject().SetActive(false);
-    GameStats* stats = Stats();
+    GameStats* stats = GameManager::Stats();
     int high = stats ? stats->HighScore() : 0;
     if (RunScore() < high) {
-        Show(gameOverPanel, true);
-        Show(saveMePanel, false);
+        eng::SetActive(gameOverPanel, true);
+        eng::SetActive(saveMePanel, false);
         co_return;
     }
     if (MenuManager* mm = MenuManager::Instance())
@@ -139,16 +132,16 @@ eng::Routine GameOverPannel::WaitTimer() {
         sm->SetBGMVolume(0.2f);
         sm->Play_OneShot(sm->_highScoreSound);
     }
-    Show(saveMePanel, false);
-    Show(gameOverPanel, false);
+    eng::SetActive(saveMePanel, false);
+    eng::SetActive(gameOverPanel, false);
     Invoke("gameOverPannelFunc", 4.5f);
 }
 
 void GameOverPannel::gameOverPannelFunc() {
     eng::Time::SetTimeScale(0);
-    Show(rateUsPop, false);
-    Show(saveMePanel, false);
-    Show(gameOverPanel, true);
+    eng::SetActive(rateUsPop, false);
+    eng::SetActive(saveMePanel, false);
+    eng::SetActive(gameOverPanel, true);
     if (MenuManager* mm = MenuManager::Instance()) mm->PopMenu();
     if (eng::Camera* cam = eng::Camera::main()) cam->cullingMask = -1;
     OverlayCanvas();
@@ -157,11 +150,11 @@ void GameOverPannel::gameOverPannelFunc() {
 
 void GameOverPannel::SaveCallBack() {
     if (saveMeCheck) return;
-    GameStats* stats = Stats();
+    GameStats* stats = GameManager::Stats();
     ScriptDontDestory* flags = ScriptDontDestory::Instance();
     if (!stats || !flags) return;
     if (stats->CoinsCount() < flags->saveMeCoins) {
-        Show(notEnoughCoin, true);
+        eng::SetActive(notEnoughCoin, true);
         Invoke("HidePopUp", 1.0f);
         return;
     }
@@ -170,12 +163,12 @@ void GameOverPannel::SaveCallBack() {
 }
 
 void GameOverPannel::HidePopUp() {
-    Show(notEnoughCoin, false);
+    eng::SetActive(notEnoughCoin, false);
 }
 
 void GameOverPannel::DisPanel() {
     eng::Time::SetTimeScale(0);
-    Show(RewardPanel, true);
+    eng::SetActive(RewardPanel, true);
 }
 
 void GameOverPannel::RewardedBtnClick() {
@@ -191,7 +184,7 @@ void GameOverPannel::RewardedBtnClick() {
 
 void GameOverPannel::NoButtonAction() {
     eng::Time::SetTimeScale(1);
-    Show(RewardPanel, false);
+    eng::SetActive(RewardPanel, false);
     if (AdEmpty* ads = AdEmpty::Instance()) ads->ADShowChaPing();
 }
 
@@ -215,7 +208,7 @@ void GameOverPannel::ContinioueInGameCallBack() {
 void GameOverPannel::PlayerSaveFunc() {
     StopAllCoroutines();
     GamePlayManager* gpm = GamePlayManager::Instance();
-    if (gpm) Show(gpm->playerSaveParticle, true);
+    if (gpm) eng::SetActive(gpm->playerSaveParticle, true);
     if (MenuManager* mm = MenuManager::Instance()) {
         mm->PopMenu();
         mm->PurgeNavigationStack();
@@ -227,33 +220,34 @@ void GameOverPannel::PlayerSaveFunc() {
 
 void GameOverPannel::RewardedBtnClick2xCoin() {
     saveMeCheck = false;
-    Show(videoAdsPopUp, true);
+    eng::SetActive(videoAdsPopUp, true);
     Invoke("disableAdsPopUp", 0.3f);
 }
 
 void GameOverPannel::RewardAfterVideoForSave() {
-    Show(Coin2XBtn, false);
+    eng::SetActive(Coin2XBtn, false);
     GamePlayGUI* gui = GamePlayGUI::instance();
     if (!gui) return;
     gui->coinsCollected *= 2;
-    if (GameStats* stats = Stats()) stats->CoinsCount(stats->CoinsCount() + gui->coinsCollected);
+    if (GameStats* stats = GameManager::Stats())
+        stats->CoinsCount(stats->CoinsCount() + gui->coinsCollected);
     for (size_t i = 0; i < coinsNumber.size() && i < 2; ++i)
         SetText(coinsNumber[i], std::to_string(gui->coinsCollected));
 }
 
 void GameOverPannel::disableAdsPopUp() {
-    Show(videoAdsPopUp, false);
+    eng::SetActive(videoAdsPopUp, false);
 }
 
 void GameOverPannel::rateUsYesCallBack() {
     eng::Time::SetTimeScale(1);
-    Show(rateUsPop, false);
+    eng::SetActive(rateUsPop, false);
     GameManager* gm = GameManager::Instance();
     if (gm && gm->previousState == GameManager::GameState::HighScorePanel) {
-        Show(saveMePanel, false);
-        Show(gameOverPanel, true);
+        eng::SetActive(saveMePanel, false);
+        eng::SetActive(gameOverPanel, true);
     } else {
-        Show(saveMePanel, true);
+        eng::SetActive(saveMePanel, true);
     }
 }
 

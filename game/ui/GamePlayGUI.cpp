@@ -21,10 +21,6 @@ ENG_DEFINE_COMPONENT(GamePlayGUI) {
 }
 
 namespace {
-GameStats* Stats() {
-    GameManager* gm = GameManager::Instance();
-    return gm ? gm->gameStats.get() : nullptr;
-}
 void ViewStep(float far, bool fog, float fogStart, float fogEnd) {
     if (GamePlayManager* gpm = GamePlayManager::Instance())
         if (eng::GameObject* cam = gpm->mainCamera.get())
@@ -40,7 +36,7 @@ void GamePlayGUI::OnCoinCollected() {
     PlayerPowerManager* ppm = PlayerPowerManager::instance();
     int add = ppm && ppm->isDoubleCoinsEnabled ? 2 : 1;
     coinsCollected += add;
-    if (GameStats* stats = Stats()) stats->CoinsCount(stats->CoinsCount() + add);
+    if (GameStats* stats = GameManager::Stats()) stats->CoinsCount(stats->CoinsCount() + add);
     if (eng::Text* t = coinText.get()) t->text = std::to_string(coinsCollected);
 }
 
@@ -65,7 +61,7 @@ void GamePlayGUI::Update() {
     if (eng::Text* t = scoreText.get(); t && (now != score || t->text.empty()))
         t->text = std::to_string(now);
     score = now;
-    GameStats* stats = Stats();
+    GameStats* stats = GameManager::Stats();
     if (stats && score > stats->HighScore() && !oneTimeShowHighScoreText) {
         if (eng::GameObject* t = highScoreText.get()) t->SetActive(false);
         if (!IsInvoking("highScoreShow")) Invoke("highScoreShow", 1.5f);

@@ -42,16 +42,9 @@ HudController* HudController::Instance() {
 }
 
 namespace {
-void Show(const eng::ObjectRef& r, bool on) {
-    if (eng::GameObject* o = r.get()) o->SetActive(on);
-}
 bool Shown(const eng::ObjectRef& r) {
     eng::GameObject* o = r.get();
     return o && o->activeInHierarchy();
-}
-GameStats* Stats() {
-    GameManager* gm = GameManager::Instance();
-    return gm ? gm->gameStats.get() : nullptr;
 }
 bool JetpackOn() {
     PlayerPowerManager* p = PlayerPowerManager::instance();
@@ -76,7 +69,8 @@ void HudController::Start() {
     eng::RenderSettings::fog = true;
     if (SoundManager* sm = SoundManager::Instance()) sm->SetBGMVolume(0.8f);
     if (eng::Text* t = unicronPurchaseNo.get())
-        t->text = std::to_string(Stats() ? Stats()->UnicornPurchase() : 0);
+        t->text =
+            std::to_string(GameManager::Stats() ? GameManager::Stats()->UnicornPurchase() : 0);
     Invoke("BlinkNumberOfUnicorns", 4.0f);
     Invoke("HideNumberofUnicorn", 6.0f);
     InvokeRepeating("PowerUpCreate", 3.0f, 15.0f);
@@ -84,10 +78,11 @@ void HudController::Start() {
 
 void HudController::DoubleTapBuyerPopUpActive() {
     if (Shown(pausePanel)) return;
-    Show(numberofUnicornIcon, true);
+    eng::SetActive(numberofUnicornIcon, true);
     Invoke("HideDoubleTapIcon", 2.3f);
     if (eng::Text* t = unicronPurchaseNo.get())
-        t->text = std::to_string(Stats() ? Stats()->UnicornPurchase() : 0);
+        t->text =
+            std::to_string(GameManager::Stats() ? GameManager::Stats()->UnicornPurchase() : 0);
 }
 
 void HudController::BlinkNumberOfUnicorns() {
@@ -96,13 +91,13 @@ void HudController::BlinkNumberOfUnicorns() {
 }
 
 void HudController::HideNumberofUnicorn() {
-    Show(numberofUnicornIcon, false);
+    eng::SetActive(numberofUnicornIcon, false);
 }
 void HudController::HideDoubleTapIcon() {
-    Show(numberofUnicornIcon, false);
+    eng::SetActive(numberofUnicornIcon, false);
 }
 void HudController::DisableDoubleTapIcon() {
-    Show(doubleTapGamePlayIcon, false);
+    eng::SetActive(doubleTapGamePlayIcon, false);
 }
 
 void HudController::PowerUpCreate() {
@@ -125,23 +120,23 @@ void HudController::PowerUpCreate() {
 }
 
 void HudController::PauseCallBack() {
-    Show(pausePanel, true);
+    eng::SetActive(pausePanel, true);
     SoundManager* sm = SoundManager::Instance();
     if (JetpackOn() && sm) sm->StopOtherLoop();
     _DailyChallengeManager* daily = _DailyChallengeManager::instance();
     if (daily && daily->isChallengeComplete()) {
-        Show(wordPannel, false);
-        Show(pauseTimer, true);
+        eng::SetActive(wordPannel, false);
+        eng::SetActive(pauseTimer, true);
     } else {
-        Show(wordPannel, true);
-        Show(pauseTimer, false);
+        eng::SetActive(wordPannel, true);
+        eng::SetActive(pauseTimer, false);
     }
     eng::Time::SetTimeScale(0);
 }
 
 void HudController::ResumeCallBack() {
     eng::Time::SetTimeScale(1);
-    Show(pausePanel, false);
+    eng::SetActive(pausePanel, false);
     if (JetpackOn())
         if (SoundManager* sm = SoundManager::Instance()) sm->PlayOtherLoop();
 }

@@ -42,13 +42,6 @@ MainMenuScreen* MainMenuScreen::Instance() {
 }
 
 namespace {
-GameStats* Stats() {
-    GameManager* gm = GameManager::Instance();
-    return gm ? gm->gameStats.get() : nullptr;
-}
-void Show(const eng::ObjectRef& r, bool on) {
-    if (eng::GameObject* o = r.get()) o->SetActive(on);
-}
 void SetText(const eng::Ref<eng::Text>& t, int v) {
     if (eng::Text* text = t.get()) text->text = std::to_string(v);
 }
@@ -59,17 +52,17 @@ eng::TweenScale* Pulse(const eng::ObjectRef& r) {
 }  // namespace
 
 void MainMenuScreen::Start() {
-    Show(GDPRPopup, false);
-    GameStats* stats = Stats();
+    eng::SetActive(GDPRPopup, false);
+    GameStats* stats = GameManager::Stats();
     int select = stats ? stats->PlayerSelect() : 0;
     if (select >= 0 && select <= 2) {
-        Show(mainMenuGirl1, true);
-        Show(mainMenuGirl2, false);
+        eng::SetActive(mainMenuGirl1, true);
+        eng::SetActive(mainMenuGirl2, false);
         if (CurrentPlayerActive && static_cast<size_t>(select) < Colors.size())
             CurrentPlayerActive->mainTexture = Colors[static_cast<size_t>(select)];
     } else if (select >= 3) {
-        Show(mainMenuGirl1, false);
-        Show(mainMenuGirl2, true);
+        eng::SetActive(mainMenuGirl1, false);
+        eng::SetActive(mainMenuGirl2, true);
     }
     SoundManager* sm = SoundManager::Instance();
     if (sm) sm->StopOtherLoop();
@@ -104,11 +97,11 @@ void MainMenuScreen::Start() {
         std::string state = eng::PlayerPrefs::GetString("Mission" + std::to_string(n));
         if (state == "Unlocked") {
             if (eng::TweenScale* t = Pulse(missionBtn)) t->SetEnabled(true);
-            Show(missionCompleteSplash, true);
+            eng::SetActive(missionCompleteSplash, true);
             if (eng::TweenScale* t = Pulse(missionBtn)) t->Play(true, -1);
         } else if (state == "Completed") {
             if (eng::TweenScale* t = Pulse(missionBtn)) t->SetEnabled(false);
-            Show(missionCompleteSplash, false);
+            eng::SetActive(missionCompleteSplash, false);
         }
     }
 }
@@ -116,7 +109,7 @@ void MainMenuScreen::Start() {
 void MainMenuScreen::PlayButtonClicked() {
     GameManager* gm = GameManager::Instance();
     if (!gm || gm->currentState != GameManager::GameState::MainMenu) return;
-    Show(mainitmes, false);
+    eng::SetActive(mainitmes, false);
     if (AdEmpty* ads = AdEmpty::Instance()) ads->StartLoadPanel();
     if (ScriptDontDestory* flags = ScriptDontDestory::Instance()) {
         if (flags->isFirstPlay) AdsManager::ShowGameStateAd(AdsManager::eGameStates::MAINMENU);
@@ -128,7 +121,7 @@ void MainMenuScreen::PlayButtonClicked() {
 
 void MainMenuScreen::GameStartAfterAnim() {
     if (PlatformManager* pm = PlatformManager::instance()) pm->gameStartFunction();
-    if (GamePlayManager* gpm = GamePlayManager::Instance()) Show(gpm->player, true);
+    if (GamePlayManager* gpm = GamePlayManager::Instance()) eng::SetActive(gpm->player, true);
     if (MenuManager* mm = MenuManager::Instance())
         mm->PushMenu(GameManager::GameState::HUDController);
 }
@@ -141,7 +134,7 @@ void MainMenuScreen::MenuBtnCallBack() {
 
 void MainMenuScreen::Sound() {
     SoundManager* sm = SoundManager::Instance();
-    GameStats* stats = Stats();
+    GameStats* stats = GameManager::Stats();
     if (_soundOn) {
         _soundOn = false;
         if (eng::Image* img = _SoundImage.get()) img->sprite = _SoundOffSprite;
@@ -174,7 +167,7 @@ void MainMenuScreen::DailyChallengeBtnCallBack() {
     Push(GameManager::GameState::DailyChallengePannel);
 }
 void MainMenuScreen::DoubleTapStoreBtnCallBack() {
-    Show(doulbeTapClick, false);
+    eng::SetActive(doulbeTapClick, false);
 }
 
 void MainMenuScreen::RewardedBtnClick() {
@@ -183,24 +176,24 @@ void MainMenuScreen::RewardedBtnClick() {
 }
 
 void MainMenuScreen::RewardAfterVideo() {
-    GameStats* stats = Stats();
+    GameStats* stats = GameManager::Stats();
     if (!stats) return;
     stats->CoinsCount(stats->CoinsCount() + 200);
     if (!lifeTimecoins.empty()) SetText(lifeTimecoins[0], stats->CoinsCount());
 }
 
 void MainMenuScreen::disableAdsPopUp() {
-    Show(videoAdsPopUp, false);
+    eng::SetActive(videoAdsPopUp, false);
 }
 void MainMenuScreen::OnWithdrawButtonClicked() {
-    Show(SettingsPopup, true);
+    eng::SetActive(SettingsPopup, true);
 }
 void MainMenuScreen::OnSettingsYesClicked() {
     for (auto* r : {&SettingsPopup, &GDPRPopup, &AccetptButton, &AfterAccetpt, &OkButton, &AfterOk})
-        Show(*r, false);
+        eng::SetActive(*r, false);
 }
 void MainMenuScreen::OnSettingsNoClicked() {
-    Show(SettingsPopup, false);
+    eng::SetActive(SettingsPopup, false);
 }
 
 ENG_DEFINE_COMPONENT(GDRPPopupCallbacks) {
@@ -214,7 +207,7 @@ void GDRPPopupCallbacks::Start() {
 }
 
 void GDRPPopupCallbacks::AcceptedButtonClicked() {
-    for (auto* r : {&AccetptButton, &AfterAccetpt, &OkButton, &AfterOk}) Show(*r, false);
+    for (auto* r : {&AccetptButton, &AfterAccetpt, &OkButton, &AfterOk}) eng::SetActive(*r, false);
 }
 
 void GDRPPopupCallbacks::OnOkButtonClicked() {
