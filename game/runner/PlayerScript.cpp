@@ -1,5 +1,7 @@
 #include "game/runner/PlayerScript.h"
 
+#include <algorithm>
+
 #include "engine/animation/Animation.h"
 #include "engine/core/World.h"
 #include "engine/physics/CharacterController.h"
@@ -105,7 +107,10 @@ void PlayerScript::UpSwiped() {
         return;
     PlayJumpSound();
     jumpJustPressed = true;
-    if (GameManager* gm = GameManager::Instance()) moveDirection.y += gm->jumpHeight;
+    // On the ground the vertical speed only holds the last tick's gravity
+    // push; a jump starts from rest so it reaches its full height and airtime.
+    if (GameManager* gm = GameManager::Instance())
+        moveDirection.y = std::max(moveDirection.y, 0.0f) + gm->jumpHeight;
     if (PlayerAnimationController* pac = PlayerAnimationController::instance())
         pac->CancelInvoke("PlayRunAnimation");
     if (anim) {

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/ui/Widgets.h"
+#include "game/audio/SoundManager.h"
+#include "game/ui/GameOverPannel.h"
+#include "game/ui/GamePlayGUI.h"
+#include "tests/game/runner/LiveRun.h"
+
+using live_run::LiveRun;
+using live_run::State;
+using live_run::States;
+
+namespace {
+
+const States kOver{State::MainMenu, State::HUDController, State::GameOver};
+
+// A run ended by a train; `beforePanel` runs in the second between the hit
+// and the game-over screen. The panel is up when this returns.
+struct Over : LiveRun {
+    template <class F>
+    explicit Over(F beforePanel) {
+        Play();
+        Place("Train", pos() + eng::Vec3{0, 0, 25});
+        for (int i = 0; i < 120 && Game::gameState != Game::GameState::GameOver; ++i) Frames(1);
+        beforePanel(*this);
+        Frames(60 + 2);
+    }
+    Over() : Over([](Over&) {}) {}
+    GameOverPannel& panel() { return *GameOverPannel::Instance(); }
+    int score() { return GamePlayGUI::instance()->score; }
+    int coins() { return prefs->GetInt("coins"); }
+    eng::Button& saveButton() { return *panel().saveMeBtn->GetComponent<eng::Button>(); }
+    std::string timer() { return panel().timerText->text; }
+};
+
+TEST(GameOverPanel, FirstOfferCostsTwoHundred) {
+    Over t([](Over& o) { o.prefs->SetInt("coins", 350); });
+    ASSERT_EQ(t.stack(), kOver);
+    EXPECT_EQ(ScriptDontDestory::Instance()->saveMeCoins, 200);
+    EXPECT_EQ(t.panel().saveCoinText->text, "200");
+    EXPECT_EQ(t.panel().savemetotalCoinText->text, "350");
+    EXPECT_TRUE(t.panel().saveMePanel->activeSelf());
+    EXPECT_EQ(t.timer(), "5");
+}
+
+TEST(GameOverPanel, ContinueByCoinsNeedsThePriceAndChargesItOnce) {
+    struct Case {
+        int coins, taps, left;
+        bool continues;
+    };
+    for (Case c : {Case{200, 1, 0, true}, {400, 2, 200, true}, {199, 1, 199, false}}) {
+        SCOPED_TRACE(std::to_string(c.coins) + " coins, " + std::to_string(c.taps) + " taps");
+        Over t;
+        t.prefs->SetInt("coins", c.coins);
+        for (int i = 0; i < c.taps; ++i) t.panel().SaveCallBack();
+        EXPECT_EQ(t.coins(), c.left);
+        EXPECT_EQ(t.panel().saveMeCheck, c.continues);
+        EXPECT_EQ(t.panel().notEnoughCoin->activeSelf(), !c.continues);
+        t.Frames(60 - 2);
+        if (!c.continues) {
+            EXPECT_TRUE(t.panel().notEnoughCoin->activeSelf()) << "shown for a second";
+            t.Frames(3);
+            EXPECT_FALSE(t.panel().notEnoughCoin->activeSelf());
+            EXPECT_EQ(t.stack(), kOver) << "the offer goes on";
+        } else {
+            EXPECT_EQ(t.stack(), States{State::HUDController});
+        }
+    }
+}
+
+TEST(GameOverPanel, HighScoreIsStoredAsSoonAsThePanelOpens) {
+    Over t([](Over& o) { o.prefs->SetInt("highScore", 3); });
+    ASSERT_GT(t.score(), 3);
+    EXPECT_EQ(t.prefs->GetInt("highScore"), t.score());
+    EXPECT_EQ(t.timer(), "5") << "before the offer is answered";
+}
+
+TEST(GameOverPanel, CountdownEndsOnTheHighScorePathUnlessBelowTheRecord) {
+    struct Case {
+        const char* name;
+        int aboveScore;  // stored record minus the run's score
+        bool record;
+    };
+    for (Case c : {Case{"equal", 0, true}, {"below", 1, false}}) {
+        SCOPED_TRACE(c.name);
+        const int above = c.aboveScore;
+        Over t([above](Over& o) { o.prefs->SetInt("highScore", o.score() + above); });
+        GameOverPannel& panel = t.panel();
+        t.RecordSounds();
+        t.Seconds(4.8f);
+        EXPECT_EQ(t.stack(), kOver);
+        EXPECT_TRUE(panel.saveMePanel->activeSelf());
+        t.Seconds(0.4f);
+        EXPECT_FALSE(panel.saveMePanel->activeSelf());
+        EXPECT_FALSE(panel.timerText->gameObject().activeSelf());
+        EXPECT_EQ(t.prefs->GetInt("highScore"), t.score() + above)
+            << "an equal score is no new one";
+        if (c.record) {
+            EXPECT_EQ(t.stack(), (States{State::MainMenu, State::HUDController, State::GameOver,
+                                         State::HighScorePanel}));
+            EXPECT_FALSE(panel.gameOverPanel->activeSelf());
+            EXPECT_EQ(SoundManager::Instance()->BGM->volume, 0.2f);
+            EXPECT_EQ(LiveRun::Count(t.Sounds(), "oneshot", "highscore", "oneshot"), 1);
+            t.Seconds(4.0f);
+            EXPECT_FALSE(panel.gameOverPanel->activeSelf());
+            t.Seconds(0.6f);
+            EXPECT_EQ(eng::Time::timeScale(), 0.0f);
+            EXPECT_EQ(SoundManager::Instance()->BGM->volume, 1.0f);
+        } else {
+            EXPECT_EQ(LiveRun::Count(t.Sounds(), "oneshot", "highscore", "oneshot"), 0);
+            t.Seconds(4.7f);
+            EXPECT_EQ(eng::Time::timeScale(), 1.0f);
+        }
+        EXPECT_EQ(t.stack(), kOver);
+        EXPECT_TRUE(panel.gameOverPanel->activeSelf());
+        EXPECT_FALSE(panel.saveMePanel->activeSelf());
+    }
+}
+
+TEST(GameOverPanel, ContinueButtonStopsReactingWhenOneShows) {
+    Over t([](Over& o) { o.prefs->SetInt("coins", 500); });
+    t.Seconds(3.5f);
+    EXPECT_EQ(t.timer(), "2");
+    EXPECT_TRUE(t.saveButton().interactable);
+    t.Seconds(0.7f);
+    EXPECT_EQ(t.timer(), "1");
+    EXPECT_FALSE(t.saveButton().interactable);
+    t.saveButton().Click();
+    EXPECT_FALSE(t.panel().saveMeCheck);
+    EXPECT_EQ(t.coins(), 500);
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "engine/render/RenderData.h"
+#include "engine/ui/Widgets.h"
+#include "game/audio/SoundManager.h"
+#include "game/core/GamePlayManager.h"
+#include "game/runner/PlayerCollisionDetector.h"
+#include "game/ui/GamePlayGUI.h"
+#include "game/ui/HudController.h"
+#include "tests/game/runner/LiveRun.h"
+
+using live_run::LiveRun;
+
+namespace {
+
+// A run whose runner stands still (run state Pause), so that the tests put
+// it where they want; the HUD keeps counting from its position.
+struct Hud : LiveRun {
+    Hud() {
+        Play();
+        Game::gameState = Game::GameState::Pause;
+    }
+    GamePlayGUI& gui() { return *GamePlayGUI::instance(); }
+    HudController& hud() { return *HudController::Instance(); }
+    float far() {
+        return GamePlayManager::Instance()->mainCamera->GetComponent<eng::Camera>()->farClipPlane;
+    }
+    void At(float z) {
+        eng::Vec3 p = pos();
+        p.z = z;
+        runner().transform().SetPosition(p);
+        Frames(1);
+    }
+    void AtScore(int score) { At(static_cast<float>(score) + 2.5f); }
+};
+
+TEST(HudScore, IsTheDistanceRunPastTwoTruncatedAndNeverNegative) {
+    Hud t;
+    struct Case {
+        float z;
+        int score;
+    };
+    for (Case c : {Case{-40, 0},
+                   {0, 0},
+                   {1.5f, 0},
+                   {2.0f, 0},
+                   {2.99f, 0},
+                   {3.0f, 1},
+                   {3.99f, 1},
+                   {1002.7f, 1000},
+                   {58.01f, 56}}) {
+        SCOPED_TRACE("z " + std::to_string(c.z));
+        t.At(c.z);
+        EXPECT_EQ(t.gui().score, c.score);
+        EXPECT_EQ(t.gui().scoreText->text, std::to_string(c.score));
+    }
+}
+
+struct View {
+    float speed, far, fogStart, fogEnd;
+};
+
+TEST(HudScore, SpeedAndViewStepsApplyOnceEachAtTheirThresholds) {
+    Hud t;
+    const View start{t.runner().speed, t.far(), eng::RenderSettings::fogStartDistance,
+                     eng::RenderSettings::fogEndDistance};
+    ASSERT_EQ(start.speed, 50.0f);
+    ASSERT_EQ(start.far, 220.0f);
+    struct Case {
+        int score;
+        View view;
+    };
+    const Case steps[] = {
+        {3001, {40, 200, start.fogStart, start.fogEnd}},
+        {6001, {45, 190, 120.6f, 165.6f}},
+        {9001, {50, 180, 120.6f, 165.6f}},
+        {14001, {52, 160, 100.6f, 145.6f}},
+    };
+    View before = start;
+    for (const Case& c : steps) {
+        SCOPED_TRACE("score " + std::to_string(c.score));
+        t.AtScore(c.score - 1);
+        EXPECT_EQ(t.runner().speed, before.speed) << "one short of the step";
+        EXPECT_EQ(t.far(), before.far);
+        t.AtScore(c.score);
+        EXPECT_EQ(t.runner().speed, c.view.speed);
+        EXPECT_EQ(t.far(), c.view.far);
+        EXPECT_FLOAT_EQ(eng::RenderSettings::fogStartDistance, c.view.fogStart);
+        EXPECT_FLOAT_EQ(eng::RenderSettings::fogEndDistance, c.view.fogEnd);
+        // Applied once: later ticks leave a speed set by others alone.
+        t.runner().speed = 7;
+        t.AtScore(c.score + 500);
+        EXPECT_EQ(t.runner().speed, 7.0f);
+        before = c.view;
+        before.speed = 7;
+    }
+}
+
+TEST(HudScore, JumpingPastSeveralThresholdsAppliesThemAllInOrder) {
+    struct Case {
+        int score;
+        View view;
+    };
+    for (Case c : {Case{9001, {50, 180, 120.6f, 165.6f}},
+                   {14001, {52, 160, 100.6f, 145.6f}},
+                   {90000, {52, 160, 100.6f, 145.6f}}}) {
+        SCOPED_TRACE("score " + std::to_string(c.score));
+        Hud t;
+        t.AtScore(c.score);
+        EXPECT_EQ(t.runner().speed, c.view.speed);
+        EXPECT_EQ(t.far(), c.view.far);
+        EXPECT_FLOAT_EQ(eng::RenderSettings::fogStartDistance, c.view.fogStart);
+        EXPECT_FLOAT_EQ(eng::RenderSettings::fogEndDistance, c.view.fogEnd);
+        EXPECT_TRUE(t.gui().speedCheck1 && t.gui().speedCheck2 && t.gui().speedCheck4);
+        EXPECT_EQ(t.gui().speedCheck3, c.score >= 14001);
+    }
+}
+
+TEST(HudBars, StepDrainsTheFillAndHidesTheGroupOnceNearlyEmpty) {
+    struct Bar {
+        const char* name;
+        std::function<void(HudController&, float)> step;
+        std::function<eng::Image&(HudController&)> fill;
+        std::function<eng::GameObject&(HudController&)> group;
+    };
+    const Bar bars[] = {
+        {"magnet", &HudController::ShowMagnetPowerUpBar,
+         [](HudController& h) -> eng::Image& { return *h.fillBar[0]; },
+         [](HudController& h) -> eng::GameObject& { return *h.powerUp[0]; }},
+        {"double coins", &HudController::ShowDoubleCoinsPowerUpBar,
+         [](HudController& h) -> eng::Image& { return *h.fillBar[2]; },
+         [](HudController& h) -> eng::GameObject& { return *h.powerUp[2]; }},
+        {"jetpack", &HudController::ShowFlyingPowerUpBar,
+         [](HudController& h) -> eng::Image& { return *h.fillBar[3]; },
+         [](HudController& h) -> eng::GameObject& { return *h.powerUp[3]; }},
+        {"unicorn", &HudController::ShowDoubleTapPowerUpBar,
+         [](HudController& h) -> eng::Image& { return *h.doubleTapPowerBar; },
+         [](HudController& h) -> eng::GameObject& { return *h.doubleTapPower; }},
+    };
+    Hud t;
+    HudController& hud = t.hud();
+    for (const Bar& b : bars) {
+        SCOPED_TRACE(b.name);
+        eng::Image& fill = b.fill(hud);
+        eng::GameObject& group = b.group(hud);
+        group.SetActive(false);
+        fill.fillAmount = 0.012f;
+        b.step(hud, 0.005f);
+        EXPECT_NEAR(fill.fillAmount, 0.007f, 1e-6f);
+        EXPECT_TRUE(group.activeSelf());
+        b.step(hud, 0.005f);
+        EXPECT_NEAR(fill.fillAmount, 0.007f, 1e-6f) << "an empty bar is left as it is";
+        EXPECT_FALSE(group.activeSelf());
+
+        group.SetActive(true);
+        fill.fillAmount = 0.01f;
+        b.step(hud, 0.005f);
+        EXPECT_EQ(fill.fillAmount, 0.01f);
+        EXPECT_FALSE(group.activeSelf());
+    }
+}
+
+TEST(HudPause, FreezesTheRunAndSilencesOnlyAFlight) {
+    for (bool flying : {false, true}) {
+        SCOPED_TRACE(flying ? "flying" : "running");
+        LiveRun r;
+        r.Play();
+        if (flying) {
+            eng::GameObject& pickup = r.Place("JatPackPower", r.pos() + eng::Vec3{0, 0, 900});
+            PlayerCollisionDetector::Instance()->OnTriggerEnter(pickup);
+            r.Frames(10);
+        }
+        eng::AudioSource& loop = *SoundManager::Instance()->otherLoop;
+        ASSERT_EQ(loop.isPlaying(), flying);
+        HudController& hud = *HudController::Instance();
+        r.RecordSounds();
+        hud.PauseCallBack();
+        EXPECT_EQ(eng::Time::timeScale(), 0.0f);
+        EXPECT_TRUE(hud.pausePanel->activeSelf());
+        EXPECT_TRUE(hud.wordPannel->activeSelf());
+        EXPECT_FALSE(hud.pauseTimer->activeSelf());
+        EXPECT_FALSE(loop.isPlaying());
+        EXPECT_EQ(LiveRun::Count(r.Sounds(), "otherLoop", "", "stop"), flying ? 1 : 0);
+        const eng::Vec3 at = r.pos();
+        r.Frames(30);
+        EXPECT_EQ(r.pos(), at);
+
+        hud.ResumeCallBack();
+        EXPECT_EQ(eng::Time::timeScale(), 1.0f);
+        EXPECT_FALSE(hud.pausePanel->activeSelf());
+        EXPECT_EQ(loop.isPlaying(), flying);
+        EXPECT_EQ(LiveRun::Count(r.Sounds(), "otherLoop", "", "play"), flying ? 1 : 0);
+        r.Frames(2);
+        EXPECT_GT(r.pos().z, at.z);
+    }
+}
+
+}  // namespace
