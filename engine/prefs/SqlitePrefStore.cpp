@@ -1,6 +1,9 @@
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <ctime>
 #include <fstream>
@@ -8,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "engine/prefs/PrefRead.h"
 #include "engine/prefs/PrefStore.h"
@@ -106,6 +110,16 @@ class SqlitePrefStore final : public PrefStore {
   public:
     SqlitePrefStore(fs::path file, ErrorSink onError)
         : file_(std::move(file)), onError_(std::move(onError)) {}
+    ~SqlitePrefStore() override { StopCheckpoints(); }
+
+    // Folding the log back into the file takes milliseconds now and then;
+    // a thread of its own does it so that no game frame waits for it.
+    void StartCheckpoints() {
+        if (sqlite3_exec(db_.get(), "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr) !=
+            SQLITE_OK)
+            return;  // keep the built-in checkpoints
+        checkpointer_ = std::thread([this] { CheckpointLoop(); });
+    }
 
     OpenOutcome Open();
 
@@ -212,6 +226,7 @@ class SqlitePrefStore final : public PrefStore {
         if (rc == SQLITE_OK) rc = bindValue(s);
         if (rc == SQLITE_OK) rc = sqlite3_step(s);
         if (rc != SQLITE_DONE) return Report("cannot save", key);
+        if (++writesSinceCheckpoint_ >= kCheckpointEvery) wake_.notify_one();
         // Only a write that reached the file shows in reads.
         if (auto it = cache_.find(key); it != cache_.end())
             it->second = std::move(value);
@@ -266,6 +281,46 @@ class SqlitePrefStore final : public PrefStore {
     Db db_;  // declared before the statements so they are finalized first
     Stmt get_, put_, del_, delAll_, all_;
     std::map<std::string, PrefValue, std::less<>> cache_;
+
+    static constexpr int kCheckpointEvery = 256;  // writes
+    std::thread checkpointer_;
+    std::mutex wakeMu_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    std::atomic<int> writesSinceCheckpoint_{0};
+
+    void CheckpointLoop() {
+        sqlite3* raw = nullptr;
+        if (sqlite3_open_v2(file_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK) {
+            sqlite3_close(raw);
+            return;
+        }
+        Db db(raw);
+        sqlite3_busy_timeout(db.get(), 100);
+        std::unique_lock lock(wakeMu_);
+        while (!stopping_) {
+            wake_.wait_for(lock, std::chrono::seconds(2), [this] {
+                return stopping_ || writesSinceCheckpoint_.load() >= kCheckpointEvery;
+            });
+            if (writesSinceCheckpoint_.exchange(0) == 0 && !stopping_) continue;
+            lock.unlock();
+            // Passive: copies what it can without holding up the game's writes.
+            sqlite3_wal_checkpoint_v2(db.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                      nullptr);
+            lock.lock();
+        }
+    }
+
+    void StopCheckpoints() {
+        if (!checkpointer_.joinable()) return;
+        {
+            std::lock_guard lock(wakeMu_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        checkpointer_.join();
+    }
 };
 
 OpenOutcome SqlitePrefStore::Open() {
@@ -415,7 +470,10 @@ std::unique_ptr<PrefStore> OpenSqlitePrefStore(const fs::path& file, const Error
     const std::optional<std::string> visible = VisiblyUnreadable(file);
     const OpenOutcome first =
         visible ? OpenOutcome{OpenResult::Unreadable, *visible} : store->Open();
-    if (first.result == OpenResult::Ok) return store;
+    if (first.result == OpenResult::Ok) {
+        store->StartCheckpoints();
+        return store;
+    }
     store.reset();  // closes the file before it is moved
     if (first.result == OpenResult::Failed) {
         report(name + " cannot be opened (" + first.reason + ")");
@@ -438,6 +496,7 @@ std::unique_ptr<PrefStore> OpenSqlitePrefStore(const fs::path& file, const Error
         return nullptr;
     }
     report(unreadable + movedTo + "; starting with an empty store");
+    store->StartCheckpoints();
     return store;
 }
 
