@@ -9,6 +9,7 @@
 #include "game/audio/_SoundManager.h"
 #include "game/core/GamePlayManager.h"
 #include "game/powerups/PlayerPowerManager.h"
+#include "game/powerups/UpperCoinsScript.h"
 #include "game/progression/_DailyChallengeManager.h"
 #include "game/runner/CameraFollowScript.h"
 #include "game/runner/PlayerAnimationController.h"
@@ -150,6 +151,7 @@ void BuildRunner(eng::World& w, GameObject& canvas) {
     gpm->playerSaveParticle = save;
 
     w.CreateObject("PlayerPowerManager").AddComponent<PlayerPowerManager>();
+    w.CreateObject("UpperCoins").AddComponent<UpperCoinsScript>();
     w.CreateObject("GamePlayGUI").AddComponent<GamePlayGUI>();
     w.CreateObject("DailyChallengeManager").AddComponent<_DailyChallengeManager>();
 

@@ -7,6 +7,7 @@
 #include "game/audio/SoundManager.h"
 #include "game/core/GameManager.h"
 #include "game/data/GameStats.h"
+#include "game/powerups/UpperCoinsScript.h"
 #include "game/runner/PlayerAnimationController.h"
 #include "game/runner/PlayerScript.h"
 #include "game/ui/GamePlayGUI.h"
@@ -105,6 +106,8 @@ void PlayerPowerManager::EnableJetPack() {
     if (isUnicornRunPower) DisableUnicornRun();
     CancelInvoke("DisableJetPack");
     Invoke("DisableJetPack", Duration("Flying_d1"));
+    if (UpperCoinsScript* trail = UpperCoinsScript::instance())
+        StartCoroutine(trail->CreateJetpackCoins());
 }
 
 void PlayerPowerManager::DisableJetPack() {
@@ -125,6 +128,7 @@ void PlayerPowerManager::DisableJetPack() {
     if (SoundManager* sm = SoundManager::Instance()) sm->StopOtherLoop();
     if (runner) runner->isJetPackActive = 0;
     isJetpackEnabled = false;
+    if (UpperCoinsScript* trail = UpperCoinsScript::instance()) trail->ResetCoins();
     if (runner) {
         eng::SetActive(runner->playerFBX, true);
         eng::SetActive(runner->jetPackObject, false);

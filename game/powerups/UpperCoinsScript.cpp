@@ -1,0 +1,59 @@
+#include "game/powerups/UpperCoinsScript.h"
+
+#include "engine/core/Random.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "game/core/GameManager.h"
+#include "game/runner/PlayerScript.h"
+#include "game/track/ObjectPooling.h"
+
+ENG_DEFINE_COMPONENT(UpperCoinsScript) {
+    ENG_METHOD(ResetCoins);
+    ENG_METHOD(ClearTrail);
+}
+
+void UpperCoinsScript::Start() {
+    GameManager* gm = GameManager::Instance();
+    // The flight's length when the scene loads; later upgrades wait for the next load.
+    flytime = static_cast<float>(gm ? gm->powerDuration : 7) +
+              eng::PlayerPrefs::GetFloat("Flying_d1", 0.0f);
+}
+
+float UpperCoinsScript::getCoinXPos(float pos) {
+    GameManager* gm = GameManager::Instance();
+    if (!gm || gm->lanePositions.size() < 3) return pos;
+    if (pos != 0) return gm->lanePositions[1];
+    return eng::Random::Range(0, 2) == 0 ? gm->lanePositions[0] : gm->lanePositions[2];
+}
+
+eng::Routine UpperCoinsScript::CreateJetpackCoins() {
+    GameManager* gm = GameManager::Instance();
+    PlayerScript* runner = PlayerScript::instance();
+    if (!gm || !runner || gm->lanePositions.size() < 3) co_return;
+    gm->numberOfUpperCoins =
+        static_cast<int>(static_cast<float>(static_cast<int>(9 * flytime)) + flytime);
+    float x = gm->lanePositions[static_cast<size_t>(runner->currentLane)];
+    float z = runner->transform().position().z + 100;
+    const float height = gm->jetPackHeight, gap = gm->gapBetweenCoins;
+    for (int count = 0; count < gm->numberOfUpperCoins;) {
+        ++count;
+        if (count % 10 == 0) x = getCoinXPos(x);
+        z += gap;
+        ObjectPoolingManager* pools = ObjectPoolingManager::instance();
+        ObjectPooling* coins = pools ? pools->coinPool.get() : nullptr;
+        if (eng::GameObject* coin = coins ? coins->GetObject() : nullptr) {
+            UpperCoinList.push_back(coin);
+            coin->transform().SetPosition({x, height, z});
+            coin->SetActive(true);
+        }
+        co_await eng::WaitForSeconds(0.01);
+    }
+}
+
+void UpperCoinsScript::ResetCoins() {
+    Invoke("ClearTrail", 1.0f);
+}
+
+void UpperCoinsScript::ClearTrail() {
+    for (auto& c : UpperCoinList) eng::SetActive(c, false);
+    UpperCoinList.clear();
+}

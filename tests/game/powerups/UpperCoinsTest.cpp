@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "game/core/GameManager.h"
+#include "game/powerups/PlayerPowerManager.h"
+#include "game/powerups/UpperCoinsScript.h"
+#include "tests/game/runner/LiveRun.h"
+
+namespace {
+
+using live_run::LiveRun;
+
+TEST(JetpackTrail, LaysTenCoinsASecondOfFlightSwitchingLaneEveryTenthAndClearsAfter) {
+    LiveRun run;
+    run.Play();
+    GameManager* gm = GameManager::Instance();
+    UpperCoinsScript* trail = UpperCoinsScript::instance();
+    ASSERT_TRUE(gm && trail);
+    const float runnerZ = run.runner().transform().position().z;
+    PlayerPowerManager::instance()->EnableJetPack();
+    // One coin a frame, 6 apart: the first 29 are out before the runner reaches any.
+    run.Seconds(0.5f);
+    ASSERT_EQ(gm->numberOfUpperCoins, 70) << "7 s of flight";
+    ASSERT_GE(trail->UpperCoinList.size(), 29u);
+    std::set<float> lanesOfRun[3];
+    for (size_t i = 0; i < 29; ++i) {
+        eng::GameObject* c = trail->UpperCoinList[i].get();
+        ASSERT_TRUE(c && c->activeSelf());
+        eng::Vec3 p = c->transform().position();
+        EXPECT_FLOAT_EQ(p.y, gm->jetPackHeight);
+        lanesOfRun[(i + 1) / 10].insert(p.x);
+        if (i == 0) EXPECT_NEAR(p.z, runnerZ + 106, 1.5f) << "100 ahead, then one gap";
+    }
+    run.Seconds(1.5f);
+    EXPECT_EQ(trail->UpperCoinList.size(), 70u);
+    EXPECT_EQ(lanesOfRun[0], std::set<float>{0.0f}) << "coins 1 to 9 in the runner's (centre) lane";
+    EXPECT_NE(lanesOfRun[1], std::set<float>{0.0f}) << "the tenth starts a run in a side lane";
+    EXPECT_EQ(lanesOfRun[2], std::set<float>{0.0f}) << "and the twentieth comes back";
+
+    run.Seconds(5.1f);  // the flight ends at 7 s
+    EXPECT_FALSE(PlayerPowerManager::instance()->isJetpackEnabled);
+    EXPECT_EQ(trail->UpperCoinList.size(), 70u) << "cleared one second after the end";
+    run.Seconds(1.1f);
+    EXPECT_TRUE(trail->UpperCoinList.empty());
+}
+
+}  // namespace
