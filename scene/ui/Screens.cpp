@@ -109,12 +109,18 @@ BaseMenu* MainMenu(eng::World& w) {
     tt.bold = true;
     s.lifeTimecoins = {&Counter(w, items, "Coins", {0, 1}, {108, -46}, kGold),
                        &Counter(w, items, "Best", {1, 1}, {-108, -46}, kBlue)};
-    GameObject& best = Rect(w, items, "HighScore", {0.5f, 0}, {0, 350}, {400, 44});
-    eng::Text& bt = Label(w, best, "Text", "0", 30, kWhite);
+    // The record under the title: a label and the number the screen fills in.
+    GameObject& best = Rect(w, items, "HighScore", {0.5f, 1}, {0, -285}, {260, 48});
+    Paint(best, kShade, 24);
+    GameObject& bestLabel = Rect(w, best, "Label", {0, 0.5f}, {70, 0}, {120, 40});
+    Label(w, bestLabel, "Text", "BEST", 24, kGold).bold = true;
+    GameObject& bestValue = Rect(w, best, "Value", {1, 0.5f}, {-75, 0}, {130, 40});
+    eng::Text& bt = Label(w, bestValue, "Text", "0", 30, kWhite);
+    bt.bold = true;
     s.highScoretext = &bt;
 
     eng::Button& sound =
-        MakeButton(w, items, "SoundButton", "", {1, 1}, {-48, -120}, {64, 64}, kBlue, &s, "Sound");
+        MakeButton(w, items, "SoundButton", "", {1, 0}, {-62, 70}, {76, 76}, kBlue, &s, "Sound");
     s._SoundImage = sound.gameObject().GetComponent<eng::Image>();
     s._SoundOnSprite = eng::Resources::LoadTexture("icon_sound_on");
     s._SoundOffSprite = eng::Resources::LoadTexture("icon_sound_off");
