@@ -7,11 +7,18 @@ namespace scene::art {
 
 // Registers every named mesh and picture with the engine's resources, once
 // per process; the renderer fills a placeholder mesh by its name.
+// Pictures: "outfit0" to "outfit2" (the looks of characters 0 to 2 on the
+// shared model), "outfit3" (the second model), "blob". Letter tiles are the
+// meshes "alphabet_A" to "alphabet_Z" ("alphabet" shows a question mark).
 void RegisterArt();
 
-// Gives a model object its look: child parts with meshes, and the pose
-// component that turns its animation clips into motion. `kind` is one of
-// "girl", "girl2", "flight", "flight2", "chaser".
+// Gives a model object its look: child parts with meshes, a blob shadow and
+// the pose component that turns its animation clips into motion. `kind` is
+// one of "girl", "girl2", "flight", "flight2", "chaser", and "unicorn" or
+// "unicorn2" for the riders of the unicorn ride. The parts of "girl",
+// "flight" and "unicorn" share one material whose main texture is the
+// outfit; the root's own renderer is switched off, and the model hands the
+// curved-world offset to its material (SetShaderOffsets) like the track.
 void DressModel(eng::World& w, eng::GameObject& model, const char* kind);
 
 }  // namespace scene::art

@@ -1,0 +1,306 @@
+// The desktop game: a window, the game's scene, sound and input.
+#include <SDL2/SDL.h>
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "app/GameSession.h"
+#include "app/SimDriver.h"
+#include "engine/core/Clock.h"
+#include "engine/core/HostBridge.h"
+#include "engine/core/World.h"
+#include "engine/prefs/PrefStore.h"
+#include "game/core/GameManager.h"
+#include "platform/sdl/AudioMixer.h"
+#include "platform/sdl/Font.h"
+#include "platform/sdl/InputPump.h"
+#include "platform/sdl/Png.h"
+#include "platform/sdl/Renderer.h"
+#include "platform/sdl/Window.h"
+
+namespace {
+
+struct Options {
+    std::optional<std::filesystem::path> data;
+    uint64_t seed = 1;
+    bool seedGiven = false;
+    int width = 540, height = 960;
+    bool fullscreen = false;
+    std::string script, screenshot;
+};
+
+const char* const kUsage =
+    "usage: lanes [--data DIR] [--seed N] [--size WxH] [--fullscreen]\n"
+    "             [--script FILE] [--screenshot PATH]\n";
+
+bool ParseSize(std::string_view v, int& w, int& h) {
+    size_t x = v.find('x');
+    if (x == std::string_view::npos) return false;
+    auto a = std::from_chars(v.data(), v.data() + x, w);
+    auto b = std::from_chars(v.data() + x + 1, v.data() + v.size(), h);
+    return a.ec == std::errc() && a.ptr == v.data() + x && b.ec == std::errc() &&
+           b.ptr == v.data() + v.size() && w >= 90 && h >= 160 && w <= 8192 && h <= 8192;
+}
+
+std::optional<Options> Parse(int argc, char** argv, std::string& error) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        auto value = [&]() -> std::optional<std::string_view> {
+            if (i + 1 >= argc) {
+                error = std::string(a) + " needs a value";
+                return std::nullopt;
+            }
+            return std::string_view(argv[++i]);
+        };
+        if (a == "--data") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            o.data = std::filesystem::path(std::string(*v));
+        } else if (a == "--seed") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            auto r = std::from_chars(v->data(), v->data() + v->size(), o.seed);
+            if (r.ec != std::errc() || r.ptr != v->data() + v->size()) {
+                error = "--seed takes a non-negative integer";
+                return std::nullopt;
+            }
+            o.seedGiven = true;
+        } else if (a == "--size") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            if (!ParseSize(*v, o.width, o.height)) {
+                error = "--size takes WxH (for example 540x960), not '" + std::string(*v) + "'";
+                return std::nullopt;
+            }
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--script") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            o.script = *v;
+        } else if (a == "--screenshot") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            o.screenshot = *v;
+        } else if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            std::exit(0);
+        } else {
+            error = "unknown option " + std::string(a);
+            return std::nullopt;
+        }
+    }
+    if (!o.screenshot.empty() && o.script.empty()) {
+        error = "--screenshot needs --script (the picture is taken when the script ends)";
+        return std::nullopt;
+    }
+    return o;
+}
+
+void Say(const std::string& line) {
+    std::fprintf(stderr, "lanes: %s\n", line.c_str());
+}
+
+// Everything that shows and sounds the game.
+struct Frontend {
+    sdl::Window window;
+    sdl::Renderer renderer;
+    sdl::Font font;
+    sdl::AudioDevice audio;
+    sdl::InputPump input;
+    bool quit = false;
+
+    void Draw(eng::World& w) {
+        int dw, dh;
+        window.DrawableSize(dw, dh);
+        renderer.Render(w, dw, dh);
+    }
+};
+
+// Desktop keys and the d-pad stand in for swipes: a convenience outside the
+// game's own rules, so they only act on the live runner during a run.
+void DesktopSwipe(eng::World& w, sdl::Swipe s) {
+    if (Game::gameState != Game::GameState::Playing) return;
+    const eng::TypeInfo* type = eng::TypeInfo::FindByName("PlayerScript");
+    eng::Component* runner = type ? w.FindComponentByType(*type, false) : nullptr;
+    if (!runner) return;
+    const char* method = s == sdl::Swipe::Up     ? "UpSwiped"
+                         : s == sdl::Swipe::Down ? "DownSwiped"
+                         : s == sdl::Swipe::Left ? "LeftSwiped"
+                                                 : "RightSwiped";
+    w.CallMethod(*runner, method, {}, nullptr);
+}
+
+// A run left in the background pauses, as on a phone.
+void PauseForBackground(eng::World& w) {
+    if (Game::gameState != Game::GameState::Playing) return;
+    const eng::TypeInfo* type = eng::TypeInfo::FindByName("HudController");
+    if (!type || !type->FindMethod("PauseCallBack")) return;
+    eng::Component* hud = w.FindComponentByType(*type, false);
+    if (hud) w.CallMethod(*hud, "PauseCallBack", {}, nullptr);
+}
+
+// Handles the window's events for one frame; the game's input too when
+// `in` is given (a script drives the game otherwise).
+void PumpEvents(Frontend& f, eng::World& w, eng::InputState* in) {
+    eng::InputState ignored;
+    eng::InputState& target = in ? *in : ignored;
+    if (in) f.input.BeginFrame(*in);
+    int ww, wh, dw, dh;
+    f.window.Size(ww, wh);
+    f.window.DrawableSize(dw, dh);
+    sdl::FrameEvents ev;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_CONTROLLERDEVICEADDED) SDL_GameControllerOpen(e.cdevice.which);
+        f.input.Handle(e, target, ev, ww, wh, dw, dh);
+    }
+    if (ev.quit) f.quit = true;
+    if (ev.toggleFullscreen) f.window.ToggleFullscreen();
+    if (!in) return;
+    in->screenWidth = dw;
+    in->screenHeight = dh;
+    if (ev.lostFocus) PauseForBackground(w);
+    for (int i = 0; i < ev.swipeCount; ++i) DesktopSwipe(w, ev.swipes[static_cast<size_t>(i)]);
+}
+
+// Draws and sounds each frame of a world that a script steps.
+class ScriptPresenter final : public eng::WorldSystem {
+  public:
+    ScriptPresenter(Frontend& f, eng::World& w) : f_(f), w_(w) {}
+    void PostLateUpdate() override {
+        PumpEvents(f_, w_, nullptr);
+        if (f_.quit) return;
+        f_.audio.Pump(w_, w_.time().unscaledDeltaTime);
+        f_.Draw(w_);
+        f_.window.Present();
+    }
+
+  private:
+    Frontend& f_;
+    eng::World& w_;
+};
+
+int RunScript(Frontend& f, const Options& o) {
+    std::ifstream file(o.script);
+    if (!file) {
+        Say("cannot read script " + o.script);
+        return 2;
+    }
+    SimOptions so;
+    so.data = o.data;  // none: a temporary folder, so a script leaves no saves behind
+    so.seed = o.seed;
+    SimDriver driver(so, std::cout);
+    std::string error;
+    if (!driver.Start(error)) {
+        Say(error);
+        return 1;
+    }
+    eng::World* presented = nullptr;
+    auto attach = [&] {
+        // A relaunch in the script makes a new world.
+        eng::World* w = eng::World::Current();
+        if (w && w != presented) {
+            w->AddSystem<ScriptPresenter>(f, *w);
+            presented = w;
+        }
+    };
+    attach();
+    std::string line;
+    while (!f.quit && std::getline(file, line)) {
+        if (!driver.RunLine(line)) break;
+        attach();
+    }
+    if (f.quit || o.screenshot.empty()) return 0;
+    eng::World* w = eng::World::Current();
+    if (!w) {
+        Say("no game to take a picture of");
+        return 1;
+    }
+    f.Draw(*w);
+    std::vector<uint8_t> rgba;
+    int pw, ph;
+    if (!f.window.ReadPixels(rgba, pw, ph) || !sdl::WritePng(o.screenshot, pw, ph, rgba, error)) {
+        Say(error.empty() ? "cannot read the picture back" : error);
+        return 1;
+    }
+    std::fprintf(stderr, "lanes: saved %s (%dx%d)\n", o.screenshot.c_str(), pw, ph);
+    return 0;
+}
+
+int RunGame(Frontend& f, const Options& o) {
+    std::filesystem::path folder = o.data ? *o.data : eng::DefaultDataFolder();
+    auto store = eng::OpenSqlitePrefStore(folder / eng::kPrefFileName,
+                                          [](const std::string& line) { Say(line); });
+    if (!store) {
+        Say("cannot keep saves in " + folder.string());
+        return 1;
+    }
+    eng::SystemClock clock;
+    eng::NoHost host;
+    uint64_t seed = o.seed;
+    if (!o.seedGiven)
+        seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    auto session = std::make_unique<GameSession>(eng::Services{store.get(), &clock, &host}, seed);
+    eng::World& w = session->world();
+    sdl::FrameClock frames;
+    while (!f.quit) {
+        const float dt = frames.Tick();
+        PumpEvents(f, w, &w.input());
+        if (f.quit) break;
+        session->Frame(dt);
+        f.audio.Pump(w, dt);
+        f.Draw(w);
+        f.window.Present();
+    }
+    // Every save was written as it happened; the game goes before its store.
+    session.reset();
+    store.reset();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    std::optional<Options> options = Parse(argc, argv, error);
+    if (!options) {
+        std::fprintf(stderr, "lanes: %s\n%s", error.c_str(), kUsage);
+        return 2;
+    }
+    auto frontend = std::make_unique<Frontend>();
+    Frontend& f = *frontend;
+    sdl::WindowOptions wo;
+    wo.width = options->width;
+    wo.height = options->height;
+    wo.fullscreen = options->fullscreen;
+    if (!f.window.Open(wo, error) || !f.renderer.Init(error)) {
+        Say(error);
+        return 1;
+    }
+    sdl::FontFile file = sdl::FindGameFont(error);
+    if (file.path.empty() || !f.font.Load(file, error))
+        Say(error);
+    else
+        f.renderer.SetFont(&f.font);
+    if (!f.audio.Open(error)) Say(error + "; playing without sound");
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+        if (SDL_IsGameController(i)) SDL_GameControllerOpen(i);
+    const int rc = options->script.empty() ? RunGame(f, *options) : RunScript(f, *options);
+    // GL objects go while their context lives, and SDL goes last.
+    f.renderer.Release();
+    f.window.Close();
+    frontend.reset();
+    SDL_Quit();
+    return rc;
+}

@@ -1,0 +1,202 @@
+#include "platform/sdl/Font.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_MODULE_H
+
+#include <algorithm>
+#include <cstring>
+
+namespace sdl {
+
+namespace {
+// Characters a font must have to draw the game: its dialogs' Chinese and
+// the digits and letters of the counters.
+const char* const kMustCover = "是否观看广告获取金币继续暂停最高分0123456789ABCxyz";
+}  // namespace
+
+uint32_t NextCodepoint(const std::string& s, size_t& i) {
+    const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char c = b(i);
+    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (extra < 0 || i + static_cast<size_t>(extra) >= s.size() + (extra ? 0 : 1)) {
+        ++i;
+        return 0xFFFD;
+    }
+    uint32_t cp = extra == 0 ? c : c & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+        unsigned char n = b(i + static_cast<size_t>(k));
+        if ((n & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (n & 0x3F);
+    }
+    i += static_cast<size_t>(extra) + 1;
+    return cp;
+}
+
+FontFile FindGameFont(std::string& error) {
+    FontFile found;
+    if (!FcInit()) {
+        error = "fontconfig could not start";
+        return found;
+    }
+    FcCharSet* need = FcCharSetCreate();
+    std::string text = kMustCover;
+    for (size_t i = 0; i < text.size();) FcCharSetAddChar(need, NextCodepoint(text, i));
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddCharSet(pattern, FC_CHARSET, need);
+    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
+    FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_BOLD);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcFontSet* set = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+    for (int i = 0; set && i < set->nfont && found.path.empty(); ++i) {
+        FcPattern* font = set->fonts[i];
+        FcCharSet* has = nullptr;
+        FcChar8* file = nullptr;
+        if (FcPatternGetCharSet(font, FC_CHARSET, 0, &has) != FcResultMatch ||
+            FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch)
+            continue;
+        // Bitmap-only fonts cannot be drawn at every size.
+        FcBool scalable = FcFalse;
+        FcPatternGetBool(font, FC_SCALABLE, 0, &scalable);
+        if (!scalable || FcCharSetSubtractCount(need, has) != 0) continue;
+        int index = 0;
+        FcPatternGetInteger(font, FC_INDEX, 0, &index);
+        found.path = reinterpret_cast<const char*>(file);
+        found.index = index;
+    }
+    if (set) FcFontSetDestroy(set);
+    FcPatternDestroy(pattern);
+    FcCharSetDestroy(need);
+    FcFini();  // nothing else asks fontconfig
+    if (found.path.empty())
+        error =
+            "no installed font covers the game's Chinese text; install a CJK font such as "
+            "Debian's fonts-wqy-zenhei (the game runs without text until then)";
+    return found;
+}
+
+Font::Font() : slots_(kSlots), atlas_(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0) {}
+
+Font::Slot* Font::Lookup(uint32_t cp) {
+    size_t i = (cp * 2654435761u) & (kSlots - 1);
+    while (slots_[i].used && slots_[i].codepoint != cp) i = (i + 1) & (kSlots - 1);
+    return &slots_[i];
+}
+
+Font::~Font() {
+    if (face_) FT_Done_Face(static_cast<FT_Face>(face_));
+    if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
+}
+
+bool Font::Load(const FontFile& file, std::string& error) {
+    FT_Library lib = nullptr;
+    if (FT_Init_FreeType(&lib) != 0) {
+        error = "FreeType could not start";
+        return false;
+    }
+    library_ = lib;
+    FT_UInt spread = kSpread;
+    FT_Property_Set(lib, "sdf", "spread", &spread);
+    FT_Property_Set(lib, "bsdf", "spread", &spread);
+    FT_Face face = nullptr;
+    if (FT_New_Face(lib, file.path.c_str(), file.index, &face) != 0) {
+        error = "cannot read the font " + file.path;
+        return false;
+    }
+    face_ = face;
+    FT_Set_Pixel_Sizes(face, 0, kBaseSize);
+    if (face->size) {
+        lineHeight_ = static_cast<float>(face->size->metrics.height) / 64.0f;
+        ascender_ = static_cast<float>(face->size->metrics.ascender) / 64.0f;
+    }
+    // Counters change every frame: their digits are ready before the first;
+    // other glyphs are made on first sight.
+    for (const char* c = "0123456789 "; *c; ++c) Get(static_cast<unsigned char>(*c));
+    return true;
+}
+
+void Font::ClearAtlas() {
+    std::fill(atlas_.begin(), atlas_.end(), 0);
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+    used_ = 0;
+    penX_ = penY_ = 1;
+    shelf_ = 0;
+    dirty0_ = 0;
+    dirty1_ = kAtlasSize - 1;
+    ++generation_;
+}
+
+bool Font::Render(uint32_t cp, Glyph& g) {
+    FT_Face face = static_cast<FT_Face>(face_);
+    FT_UInt index = FT_Get_Char_Index(face, cp);
+    if (index == 0) return false;
+    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_HINTING) != 0) return false;
+    g.present = true;
+    g.advance = static_cast<float>(face->glyph->advance.x) / 64.0f;
+    if (face->glyph->outline.n_points == 0) return true;  // a space
+    // Coverage first, then its distance field: far quicker than fields
+    // from outlines, and as good at this size.
+    if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0 ||
+        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_SDF) != 0)
+        return true;
+    const FT_Bitmap& bm = face->glyph->bitmap;
+    const int w = static_cast<int>(bm.width), h = static_cast<int>(bm.rows);
+    if (w <= 0 || h <= 0) return true;
+    if (penX_ + w + 1 > kAtlasSize) {
+        penX_ = 1;
+        penY_ += shelf_ + 1;
+        shelf_ = 0;
+    }
+    if (penY_ + h + 1 > kAtlasSize) return false;  // full: the caller makes room
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&atlas_[static_cast<size_t>((penY_ + y) * kAtlasSize + penX_)],
+                    bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch, static_cast<size_t>(w));
+    g.ax = penX_;
+    g.ay = penY_;
+    g.aw = w;
+    g.ah = h;
+    g.left = static_cast<float>(face->glyph->bitmap_left);
+    g.top = static_cast<float>(face->glyph->bitmap_top);
+    dirty0_ = std::min(dirty0_, penY_);
+    dirty1_ = std::max(dirty1_, penY_ + h);
+    penX_ += w + 1;
+    shelf_ = std::max(shelf_, h);
+    return true;
+}
+
+const Glyph& Font::Get(uint32_t cp) {
+    if (!face_) return missing_;
+    Slot* slot = Lookup(cp);
+    if (slot->used) return slot->glyph;
+    Glyph g;
+    const bool fits = used_ < kSlots * 3 / 4;
+    if ((!fits || !Render(cp, g)) && (g.present || !fits)) {
+        // The atlas is full: start it again; glyphs come back as they are drawn.
+        ClearAtlas();
+        g = Glyph{};
+        Render(cp, g);
+        slot = Lookup(cp);
+    }
+    slot->used = true;
+    slot->codepoint = cp;
+    slot->glyph = g;
+    ++used_;
+    return slot->glyph;
+}
+
+bool Font::TakeDirtyRows(int& y0, int& y1) {
+    if (dirty1_ < dirty0_) return false;
+    y0 = dirty0_;
+    y1 = std::min(dirty1_, kAtlasSize - 1);
+    dirty0_ = kAtlasSize;
+    dirty1_ = -1;
+    return true;
+}
+
+}  // namespace sdl

@@ -1,0 +1,197 @@
+#pragma once
+// GLSL ES 3.00 programs of the renderer (the web build runs the same).
+
+namespace sdl::shaders {
+
+// The material shader: instanced, curved world, light, ambient, linear fog.
+inline constexpr const char* kWorldVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 iRow0;
+layout(location = 5) in vec4 iRow1;
+layout(location = 6) in vec4 iRow2;
+layout(location = 7) in vec4 iColor;
+uniform mat4 uView;
+uniform mat4 uProj;
+uniform vec4 uBend;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out float vDist;
+void main() {
+    vec4 p = vec4(aPos, 1.0);
+    vec3 w = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
+    vNormal = vec3(dot(iRow0.xyz, aNormal), dot(iRow1.xyz, aNormal), dot(iRow2.xyz, aNormal));
+    vec4 v = uView * vec4(w, 1.0);
+    // The world bends away with the square of the distance ahead.
+    float d = max(-v.z, 0.0);
+    v.xyz += uBend.xyz * (d * d);
+    vDist = length(v.xyz);
+    gl_Position = uProj * v;
+    vUv = aUv;
+    // Vertex alpha: how much the material colour tints this vertex.
+    vColor = vec4(aColor.rgb * mix(vec3(1.0), iColor.rgb, aColor.a), iColor.a);
+}
+)";
+
+inline constexpr const char* kWorldFragment = R"(#version 300 es
+precision mediump float;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in float vDist;
+uniform sampler2D uTex;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uFogColor;
+uniform vec3 uFog;  // start, end, on
+out vec4 fragColor;
+void main() {
+    vec4 t = texture(uTex, vUv);
+    vec3 n = normalize(vNormal);
+    float diffuse = max(dot(n, uLightDir), 0.0);
+    float sky = 0.6 + 0.4 * n.y;
+    vec3 light = uAmbient * (0.55 + 0.75 * sky) + uLightColor * diffuse;
+    vec3 c = vColor.rgb * t.rgb * light;
+    float f = uFog.z * clamp((vDist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+    fragColor = vec4(mix(c, uFogColor, f), vColor.a * t.a);
+}
+)";
+
+// The sky behind everything: a gradient from the fog's colour at the horizon
+// up to the camera's, with soft clouds.
+inline constexpr const char* kSkyVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPos;
+out vec2 vNdc;
+void main() {
+    vNdc = aPos;
+    gl_Position = vec4(aPos, 0.999, 1.0);
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(#version 300 es
+precision highp float;
+in vec2 vNdc;
+uniform vec3 uRight;
+uniform vec3 uUp;
+uniform vec3 uForward;
+uniform vec2 uTan;
+uniform vec3 uHorizon;
+uniform vec3 uZenith;
+out vec4 fragColor;
+float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float noise(vec2 p) {
+    vec2 i = floor(p), f = fract(p);
+    f = f * f * (3.0 - 2.0 * f);
+    return mix(mix(hash(i), hash(i + vec2(1, 0)), f.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), f.x), f.y);
+}
+void main() {
+    vec3 d = normalize(uForward + uRight * (vNdc.x * uTan.x) + uUp * (vNdc.y * uTan.y));
+    float h = clamp(d.y, 0.0, 1.0);
+    vec3 c = mix(uHorizon, uZenith, pow(h, 0.55));
+    if (d.y > 0.02) {
+        vec2 q = d.xz / (d.y + 0.12) * 2.2;
+        float n = noise(q) * 0.55 + noise(q * 2.1 + 3.7) * 0.3 + noise(q * 4.3 + 9.1) * 0.15;
+        float cloud = smoothstep(0.55, 0.8, n) * smoothstep(0.02, 0.25, d.y);
+        c = mix(c, vec3(1.0), cloud * 0.75);
+    }
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+// Sparks and glows: camera-facing quads, added onto the picture.
+inline constexpr const char* kSparkVertex = R"(#version 300 es
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iPosSize;
+layout(location = 2) in vec4 iColor;
+uniform mat4 uView;
+uniform mat4 uProj;
+uniform vec4 uBend;
+out vec2 vCorner;
+out vec4 vColor;
+void main() {
+    vec4 v = uView * vec4(iPosSize.xyz, 1.0);
+    float d = max(-v.z, 0.0);
+    v.xyz += uBend.xyz * (d * d);
+    v.xy += aCorner * iPosSize.w;
+    gl_Position = uProj * v;
+    vCorner = aCorner;
+    vColor = iColor;
+}
+)";
+
+inline constexpr const char* kSparkFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vCorner;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    float r = length(vCorner);
+    float a = smoothstep(1.0, 0.0, r);
+    fragColor = vec4(vColor.rgb * vColor.a * a * a, 0.0);
+}
+)";
+
+// Widgets and text. Each vertex knows its place in its rectangle so corners
+// can be rounded, and text samples a distance field.
+inline constexpr const char* kUiVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aShape;  // local x, y from the centre; half width, half height
+layout(location = 4) in vec4 aStyle;  // mode, corner radius, fill, outline
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vShape;
+out vec4 vStyle;
+void main() {
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+    vUv = aUv;
+    vColor = aColor;
+    vShape = aShape;
+    vStyle = aStyle;
+}
+)";
+
+inline constexpr const char* kUiFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vShape;
+in vec4 vStyle;
+uniform sampler2D uSprite;
+uniform sampler2D uFont;
+out vec4 fragColor;
+void main() {
+    if (vStyle.x > 0.5) {
+        // Text: the distance field's edge at 0.5, an outline outside it.
+        float d = texture(uFont, vUv).r;
+        float w = max(fwidth(d), 0.01);
+        float edge = 0.5 - vStyle.y;
+        float fill = smoothstep(edge - w, edge + w, d);
+        float outline = vStyle.w > 0.0 ? smoothstep(edge - vStyle.w - w, edge - vStyle.w + w, d) : 0.0;
+        vec3 rgb = mix(vec3(0.05, 0.06, 0.12), vColor.rgb, fill);
+        float a = max(fill, outline * 0.85) * vColor.a;
+        fragColor = vec4(rgb * a, a);
+        return;
+    }
+    vec4 c = texture(uSprite, vUv) * vColor;
+    vec2 q = abs(vShape.xy) - vShape.zw + vec2(vStyle.y);
+    float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vStyle.y;
+    float a = clamp(0.5 - dist, 0.0, 1.0);
+    if (vStyle.x < -0.5) {
+        // Radial fill, clockwise from the top.
+        float ang = atan(vShape.x, vShape.y);
+        if (ang < 0.0) ang += 6.2831853;
+        if (ang > vStyle.z * 6.2831853) a = 0.0;
+    }
+    c.a *= a;
+    fragColor = vec4(c.rgb * c.a, c.a);
+}
+)";
+
+}  // namespace sdl::shaders

@@ -1,0 +1,351 @@
+// The desktop backend's parts that need no window: PNG files, the mixer,
+// event translation, frame times and text decoding.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/audio/Audio.h"
+#include "platform/sdl/AudioMixer.h"
+#include "platform/sdl/Font.h"
+#include "platform/sdl/InputPump.h"
+#include "platform/sdl/Png.h"
+#include "platform/sdl/Window.h"
+#include "tests/support/TestWorld.h"
+
+namespace testing_support {
+namespace {
+
+uint32_t Be32(const uint8_t* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+TEST(Png, EncodesAPictureThatDecodesBack) {
+    const int w = 3, h = 2;
+    std::vector<uint8_t> rgba(w * h * 4);
+    for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<uint8_t>(i * 7);
+    std::vector<uint8_t> png = sdl::EncodePng(w, h, rgba);
+    ASSERT_GT(png.size(), 33u);
+    EXPECT_EQ(0, std::memcmp(png.data(), "\x89PNG\r\n\x1a\n", 8));
+    // IHDR: size, colour type RGBA, 8 bits.
+    EXPECT_EQ(Be32(&png[8]), 13u);
+    EXPECT_EQ(0, std::memcmp(&png[12], "IHDR", 4));
+    EXPECT_EQ(Be32(&png[16]), 3u);
+    EXPECT_EQ(Be32(&png[20]), 2u);
+    EXPECT_EQ(png[24], 8);
+    EXPECT_EQ(png[25], 6);
+    // Every chunk's checksum holds, and the image data inflates to the rows.
+    std::vector<uint8_t> packed;
+    size_t at = 8;
+    bool ended = false;
+    while (at + 12 <= png.size()) {
+        const uint32_t len = Be32(&png[at]);
+        ASSERT_LE(at + 12 + len, png.size());
+        const uint8_t* type = &png[at + 4];
+        EXPECT_EQ(crc32(0, type, len + 4), Be32(&png[at + 8 + len]));
+        if (std::memcmp(type, "IDAT", 4) == 0)
+            packed.insert(packed.end(), type + 4, type + 4 + len);
+        if (std::memcmp(type, "IEND", 4) == 0) ended = true;
+        at += 12 + len;
+    }
+    EXPECT_TRUE(ended);
+    std::vector<uint8_t> raw(static_cast<size_t>(h * (w * 4 + 1)));
+    uLongf rawSize = static_cast<uLongf>(raw.size());
+    ASSERT_EQ(uncompress(raw.data(), &rawSize, packed.data(), static_cast<uLong>(packed.size())),
+              Z_OK);
+    ASSERT_EQ(rawSize, raw.size());
+    for (int y = 0; y < h; ++y) {
+        EXPECT_EQ(raw[static_cast<size_t>(y * (w * 4 + 1))], 0);  // no filter
+        EXPECT_EQ(0,
+                  std::memcmp(&raw[static_cast<size_t>(y * (w * 4 + 1) + 1)],
+                              &rgba[static_cast<size_t>(y * w * 4)], static_cast<size_t>(w * 4)));
+    }
+}
+
+TEST(Png, RefusesAPictureOfTheWrongSizeAndAFolderItCannotWrite) {
+    std::string error;
+    EXPECT_FALSE(sdl::WritePng("unused.png", 4, 4, std::vector<uint8_t>(10), error));
+    EXPECT_FALSE(error.empty());
+    error.clear();
+    EXPECT_FALSE(sdl::WritePng("/nonexistent-folder/x.png", 1, 1, std::vector<uint8_t>(4), error));
+    EXPECT_NE(error.find("cannot write"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists("/nonexistent-folder/x.png.part"));
+}
+
+// ---------------------------------------------------------------- mixer
+
+std::shared_ptr<eng::AudioClip> Ramp(int n, int rate = 100) {
+    auto c = std::make_shared<eng::AudioClip>();
+    c->name = "ramp";
+    c->sampleRate = rate;
+    for (int i = 0; i < n; ++i) c->samples.push_back(0.01f * static_cast<float>(i + 1));
+    return c;
+}
+
+class MixerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        source = tw.world->CreateObject("speaker").AddComponent<eng::AudioSource>();
+    }
+    std::vector<float> Mix(int frames) {
+        std::vector<float> out(static_cast<size_t>(frames), 0.0f);
+        mixer.Mix(*tw.world, out.data(), frames);
+        return out;
+    }
+    TestWorld tw;
+    sdl::AudioMixer mixer{100};  // one output sample per clip sample
+    eng::AudioSource* source = nullptr;
+};
+
+TEST_F(MixerTest, PlaysTheClipAtTheSourcesVolumeAndStopsAtItsEnd) {
+    source->clip = Ramp(4);
+    source->volume = 0.5f;
+    source->Play();
+    std::vector<float> out = Mix(6);
+    EXPECT_FLOAT_EQ(out[0], 0.005f);
+    EXPECT_FLOAT_EQ(out[3], 0.02f);
+    EXPECT_FLOAT_EQ(out[4], 0.0f);
+    EXPECT_FALSE(source->isPlaying());
+}
+
+TEST_F(MixerTest, ALoopingClipWrapsAround) {
+    source->clip = Ramp(3);
+    source->loop = true;
+    source->Play();
+    std::vector<float> out = Mix(7);
+    EXPECT_FLOAT_EQ(out[3], 0.01f);
+    EXPECT_FLOAT_EQ(out[6], 0.01f);
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_EQ(source->mainPosition, 1u);
+}
+
+TEST_F(MixerTest, AMutedSourceIsSilentButMovesOn) {
+    source->clip = Ramp(10);
+    source->mute = true;
+    source->Play();
+    std::vector<float> out = Mix(4);
+    for (float s : out) EXPECT_EQ(s, 0.0f);
+    EXPECT_EQ(source->mainPosition, 4u);
+}
+
+TEST_F(MixerTest, OneShotsSoundOverTheClipAndLeaveWhenDone) {
+    source->clip = Ramp(10);
+    source->Play();
+    source->PlayOneShot(Ramp(2), 2.0f);
+    std::vector<float> out = Mix(3);
+    EXPECT_FLOAT_EQ(out[0], 0.01f + 0.02f);
+    EXPECT_FLOAT_EQ(out[1], 0.02f + 0.04f);
+    EXPECT_FLOAT_EQ(out[2], 0.03f);
+    EXPECT_TRUE(source->oneShots.empty());
+}
+
+TEST_F(MixerTest, StopSilencesEverything) {
+    source->clip = Ramp(10);
+    source->Play();
+    source->PlayOneShot(Ramp(10));
+    source->Stop();
+    for (float s : Mix(5)) EXPECT_EQ(s, 0.0f);
+}
+
+TEST_F(MixerTest, SoundGoesOnWhileTheGameIsPaused) {
+    source->clip = Ramp(10);
+    source->Play();
+    tw.world->SetTimeScale(0);
+    tw.Frames(1);
+    std::vector<float> out = Mix(2);
+    EXPECT_FLOAT_EQ(out[1], 0.02f);
+}
+
+TEST_F(MixerTest, AClipOfAnotherRateIsResampled) {
+    source->clip = Ramp(4, 50);  // half the output rate: each sample lasts two
+    source->Play();
+    std::vector<float> out = Mix(4);
+    EXPECT_FLOAT_EQ(out[0], 0.01f);
+    EXPECT_FLOAT_EQ(out[1], 0.015f);
+    EXPECT_FLOAT_EQ(out[2], 0.02f);
+    EXPECT_EQ(source->mainPosition, 2u);
+}
+
+TEST_F(MixerTest, InactiveSourcesAreNotHeard) {
+    source->clip = Ramp(4);
+    source->Play();
+    source->gameObject().SetActive(false);
+    for (float s : Mix(3)) EXPECT_EQ(s, 0.0f);
+}
+
+// ---------------------------------------------------------------- input
+
+SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+
+SDL_Event Key(Uint32 type, SDL_Keycode k, bool repeat = false) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = k;
+    e.key.repeat = repeat ? 1 : 0;
+    return e;
+}
+
+class InputTest : public ::testing::Test {
+  protected:
+    void Send(const SDL_Event& e) { pump.Handle(e, in, events, 270, 480, 540, 960); }
+    void NextFrame() {
+        in.EndFrame();
+        events = {};
+        pump.BeginFrame(in);
+    }
+    eng::InputState in;
+    sdl::FrameEvents events;
+    sdl::InputPump pump;
+};
+
+TEST_F(InputTest, ATouchBeginsMovesAndEndsInDrawablePixelsFromTheBottom) {
+    pump.BeginFrame(in);
+    Send(Finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f));
+    ASSERT_EQ(in.touchCount, 1);
+    EXPECT_EQ(in.touches[0].phase, eng::TouchPhase::Began);
+    EXPECT_FLOAT_EQ(in.touches[0].position.x, 270);
+    EXPECT_FLOAT_EQ(in.touches[0].position.y, 720);
+    NextFrame();
+    EXPECT_EQ(in.touches[0].phase, eng::TouchPhase::Stationary);
+    Send(Finger(SDL_FINGERMOTION, 7, 0.6f, 0.25f));
+    EXPECT_EQ(in.touches[0].phase, eng::TouchPhase::Moved);
+    EXPECT_NEAR(in.touches[0].deltaPosition.x, 54, 0.01);
+    NextFrame();
+    Send(Finger(SDL_FINGERUP, 7, 0.6f, 0.25f));
+    EXPECT_EQ(in.touches[0].phase, eng::TouchPhase::Ended);
+    NextFrame();
+    EXPECT_EQ(in.touchCount, 0);
+}
+
+TEST_F(InputTest, ATapWithinOneFrameIsSeenBegunThenEnded) {
+    pump.BeginFrame(in);
+    Send(Finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f));
+    Send(Finger(SDL_FINGERUP, 1, 0.5f, 0.5f));
+    ASSERT_EQ(in.touchCount, 1);
+    EXPECT_EQ(in.touches[0].phase, eng::TouchPhase::Began);
+    NextFrame();
+    ASSERT_EQ(in.touchCount, 1);
+    EXPECT_EQ(in.touches[0].phase, eng::TouchPhase::Ended);
+    NextFrame();
+    EXPECT_EQ(in.touchCount, 0);
+}
+
+TEST_F(InputTest, TouchesNeverArriveAsMouseClicks) {
+    pump.BeginFrame(in);
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.which = SDL_TOUCH_MOUSEID;
+    e.button.button = SDL_BUTTON_LEFT;
+    Send(e);
+    EXPECT_FALSE(in.mouseDown[0]);
+}
+
+TEST_F(InputTest, TheMouseIsThePrimaryPointerInDrawablePixels) {
+    pump.BeginFrame(in);
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 100;
+    e.button.y = 80;
+    Send(e);
+    EXPECT_TRUE(in.mouseDown[0]);
+    EXPECT_TRUE(in.mouseHeld[0]);
+    EXPECT_FLOAT_EQ(in.mousePosition.x, 200);
+    EXPECT_FLOAT_EQ(in.mousePosition.y, 800);
+    e.type = SDL_MOUSEBUTTONUP;
+    Send(e);
+    EXPECT_TRUE(in.mouseUp[0]);
+    EXPECT_FALSE(in.mouseHeld[0]);
+}
+
+TEST_F(InputTest, EscapeAndThePhonesBackKeyAreTheBackKey) {
+    pump.BeginFrame(in);
+    Send(Key(SDL_KEYDOWN, SDLK_ESCAPE));
+    EXPECT_TRUE(in.keysDown.test(static_cast<size_t>(eng::KeyCode::Escape)));
+    NextFrame();
+    Send(Key(SDL_KEYDOWN, SDLK_AC_BACK));
+    EXPECT_TRUE(in.keysDown.test(static_cast<size_t>(eng::KeyCode::Escape)));
+}
+
+TEST_F(InputTest, ArrowsAndWasdAskForOneSwipeEachButNotOnRepeat) {
+    pump.BeginFrame(in);
+    Send(Key(SDL_KEYDOWN, SDLK_LEFT));
+    Send(Key(SDL_KEYDOWN, SDLK_w));
+    Send(Key(SDL_KEYDOWN, SDLK_w, true));
+    ASSERT_EQ(events.swipeCount, 2);
+    EXPECT_EQ(events.swipes[0], sdl::Swipe::Left);
+    EXPECT_EQ(events.swipes[1], sdl::Swipe::Up);
+    SDL_Event pad{};
+    pad.type = SDL_CONTROLLERBUTTONDOWN;
+    pad.cbutton.button = SDL_CONTROLLER_BUTTON_DPAD_DOWN;
+    Send(pad);
+    ASSERT_EQ(events.swipeCount, 3);
+    EXPECT_EQ(events.swipes[2], sdl::Swipe::Down);
+}
+
+TEST_F(InputTest, FocusLossMinimisingAndClosingAreReported) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+    Send(e);
+    EXPECT_TRUE(events.lostFocus);
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    Send(e);
+    EXPECT_TRUE(events.quit);
+}
+
+TEST(FrameClock, FrameTimesAreClampedBeforeTheEngineSeesThem) {
+    EXPECT_FLOAT_EQ(sdl::FrameClock::Clamp(0.016f), 0.016f);
+    EXPECT_FLOAT_EQ(sdl::FrameClock::Clamp(3.0f), sdl::FrameClock::kMaxFrame);
+    EXPECT_FLOAT_EQ(sdl::FrameClock::Clamp(-1.0f), 0.0f);
+    EXPECT_FLOAT_EQ(sdl::FrameClock::Clamp(std::nanf("")), 0.0f);
+}
+
+TEST(Text, Utf8DecodesChineseAndSurvivesBrokenBytes) {
+    std::string s =
+        "A是\xff"
+        "b";
+    size_t i = 0;
+    EXPECT_EQ(sdl::NextCodepoint(s, i), 'A');
+    EXPECT_EQ(sdl::NextCodepoint(s, i), 0x662Fu);
+    EXPECT_EQ(sdl::NextCodepoint(s, i), 0xFFFDu);
+    EXPECT_EQ(sdl::NextCodepoint(s, i), 'b');
+    EXPECT_EQ(i, s.size());
+    std::string cut = "\xe6\x98";  // a character cut short
+    i = 0;
+    EXPECT_EQ(sdl::NextCodepoint(cut, i), 0xFFFDu);
+    EXPECT_EQ(i, 1u);
+}
+
+TEST(Text, AFontForTheGamesChineseIsFoundAndDrawsTheRewardDialog) {
+    std::string error;
+    sdl::FontFile file = sdl::FindGameFont(error);
+    ASSERT_FALSE(file.path.empty()) << error;
+    sdl::Font font;
+    ASSERT_TRUE(font.Load(file, error)) << error;
+    const std::string dialog = "是否观看广告\n获取15000金币";
+    for (size_t i = 0; i < dialog.size();) {
+        uint32_t cp = sdl::NextCodepoint(dialog, i);
+        if (cp == '\n') continue;
+        const sdl::Glyph& g = font.Get(cp);
+        EXPECT_TRUE(g.present) << "no glyph for U+" << std::hex << cp;
+        EXPECT_GT(g.aw, 0);
+        EXPECT_GT(g.advance, 0);
+    }
+    int y0, y1;
+    EXPECT_TRUE(font.TakeDirtyRows(y0, y1));
+    EXPECT_FALSE(font.TakeDirtyRows(y0, y1));
+}
+
+}  // namespace
+}  // namespace testing_support

@@ -1,0 +1,214 @@
+// The game drawn on the offscreen driver: the pictures are checked for what
+// must be in them, not against stored images.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "game/core/BaseMenu.h"
+#include "game/core/GameManager.h"
+#include "game/ui/GamePlayGUI.h"
+#include "tests/platform/RenderHarness.h"
+#include "tests/support/AllocCounter.h"
+
+namespace testing_support {
+namespace {
+
+class RenderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string error;
+        bool glMissing = false;
+        if (!h_.Open(error, glMissing)) {
+            if (glMissing) GTEST_SKIP() << "no GL ES 3.0 context on this machine: " << error;
+            FAIL() << error;
+        }
+        ASSERT_TRUE(h_.fontLoaded()) << "no font for the game's text: " << error;
+        ASSERT_TRUE(h_.StartGame(error)) << error;
+    }
+
+    static bool SkyLike(Picture::Px p) { return p.b > 150 && p.b > p.r + 25 && p.b >= p.g; }
+
+    // Sky across the top of the picture, bluer and darker towards the zenith.
+    static void ExpectSky(const Picture& world) {
+        long sky = 0, total = 0;
+        double topBlue = 0, lowBlue = 0, topR = 0, lowR = 0;
+        for (int x = 0; x < world.width; x += 3) {
+            for (int y = 0; y < world.height / 6; y += 3) {
+                ++total;
+                if (SkyLike(world.at(x, y))) ++sky;
+            }
+            auto top = world.at(x, 4), low = world.at(x, world.height / 4);
+            topBlue += top.b;
+            lowBlue += low.b;
+            topR += top.r;
+            lowR += low.r;
+        }
+        EXPECT_GT(sky, total * 6 / 10) << "the top of the picture is not sky";
+        EXPECT_LT(topR, lowR) << "no gradient: the sky is as pale at the top as lower down";
+    }
+
+    // Not faded out or shrunk to nothing by anything above it.
+    static bool Showing(const eng::GameObject& o) {
+        for (const eng::Transform* t = &o.transform(); t; t = t->parent()) {
+            const eng::Vec3 s = t->localScale;
+            if (std::fabs(s.x) < 0.05f || std::fabs(s.y) < 0.05f) return false;
+            auto* g = t->gameObject().GetComponent<eng::CanvasGroup>();
+            if (g && g->enabled() && g->alpha < 0.3f) return false;
+        }
+        return true;
+    }
+
+    // Widgets drawn: the picture with them differs from the world alone.
+    static double UiShare(const Picture& full, const Picture& world) {
+        return DifferingShare(full, world, {0, 0, full.width, full.height});
+    }
+
+    // The screen rectangle of the largest shown image under `root`.
+    static bool LargestImage(eng::GameObject& root, eng::Canvas*& canvas, eng::Rect& rect) {
+        std::vector<eng::Image*> images;
+        root.GetComponentsInChildren(images, false);
+        float best = 0;
+        for (eng::Image* img : images) {
+            auto* rt = img->gameObject().GetComponent<eng::RectTransform>();
+            if (!rt || !img->enabled() || img->color.a < 0.3f) continue;
+            eng::Rect r = rt->CanvasRect();
+            if (r.width * r.height > best) {
+                best = r.width * r.height;
+                rect = r;
+                canvas = rt->canvas();
+            }
+        }
+        return best > 0 && canvas;
+    }
+
+    RenderHarness h_;
+};
+
+TEST_F(RenderTest, MainMenuShowsSkyAndWidgets) {
+    h_.Run("frames 10");
+    Picture world = h_.Draw(true, false);
+    Picture bare = h_.Draw(true, true, false);
+    Picture full = h_.Draw();
+    h_.Save(full, "main_menu");
+    ExpectSky(world);
+    EXPECT_GT(UiShare(full, world), 0.03) << "the main menu's widgets were not drawn";
+
+    // Its labels show, letters and all, on the first frame they are in.
+    std::vector<eng::Text*> texts;
+    h_.world().FindObjectsOfType(texts);
+    int labels = 0, shown = 0;
+    std::string missing;
+    for (eng::Text* t : texts) {
+        auto* rt = t->gameObject().GetComponent<eng::RectTransform>();
+        if (!rt || !rt->canvas() || !t->enabled() || t->fontSize < 14 || t->color.a < 0.5f ||
+            t->text.find_first_not_of(" 0123456789") == std::string::npos ||
+            !Showing(t->gameObject()))
+            continue;
+        PixelRect r = ToPixels(*rt->canvas(), rt->CanvasRect(), full.width, full.height);
+        if (r.x1 - r.x0 < 4 || r.y1 - r.y0 < 4) continue;  // off the screen
+        ++labels;
+        if (DifferingShare(full, bare, r) > 0.02)
+            ++shown;
+        else
+            missing += " '" + t->text + "'";
+    }
+    EXPECT_GT(labels, 0) << "the main menu shows no label";
+    EXPECT_GE(shown * 4, labels * 3) << "labels not drawn:" << missing;
+}
+
+TEST_F(RenderTest, RunShowsTrackRunnerAndHud) {
+    h_.Run("frames 10\ncall MainMenuScreen.PlayButtonClicked\nframes 180");
+    Picture world = h_.Draw(true, false);
+    const sdl::FrameStats stats = h_.stats();
+    Picture bare = h_.Draw(true, true, false);
+    Picture full = h_.Draw();
+    h_.Save(full, "run_3s");
+    h_.Save(world, "run_3s_world");
+    ExpectSky(world);
+
+    // The track fills the lower part: no sky there, and sleepers and rails
+    // make it far from flat.
+    long ground = 0, total = 0;
+    double sum = 0, sumSq = 0;
+    for (int y = world.height * 3 / 4; y < world.height; y += 2)
+        for (int x = world.width / 4; x < world.width * 3 / 4; x += 2) {
+            auto p = world.at(x, y);
+            ++total;
+            if (!SkyLike(p)) ++ground;
+            const double l = 0.3 * p.r + 0.6 * p.g + 0.1 * p.b;
+            sum += l;
+            sumSq += l * l;
+        }
+    EXPECT_GT(ground, total * 9 / 10) << "no track under the camera";
+    const double mean = sum / static_cast<double>(total);
+    EXPECT_GT(sumSq / static_cast<double>(total) - mean * mean, 200.0)
+        << "the track is a flat colour";
+
+    // The scene's objects were drawn, many of them instanced.
+    EXPECT_GT(stats.objects, 40);
+    EXPECT_GT(stats.triangles, 20000);
+    EXPECT_LT(stats.drawCalls, stats.objects);
+    EXPECT_LE(stats.drawCalls, 100);
+
+    EXPECT_GT(UiShare(full, world), 0.01) << "no HUD was drawn";
+    // The score counter, where the HUD has one.
+    GamePlayGUI* gui = GamePlayGUI::instance();
+    ASSERT_NE(gui, nullptr);
+    std::vector<eng::Text*> texts;
+    h_.world().FindObjectsOfType(texts);
+    const std::string score = std::to_string(gui->score);
+    int counters = 0;
+    for (eng::Text* t : texts) {
+        if (t->text != score || !t->gameObject().activeInHierarchy()) continue;
+        ++counters;
+        auto* rt = t->gameObject().GetComponent<eng::RectTransform>();
+        if (!rt || !rt->canvas()) continue;
+        PixelRect r = ToPixels(*rt->canvas(), rt->CanvasRect(), full.width, full.height);
+        EXPECT_GT(DifferingShare(full, bare, r), 0.05)
+            << "the score text '" << score << "' is not drawn";
+    }
+    EXPECT_GT(counters, 0) << "the HUD shows no score of " << score;
+}
+
+TEST_F(RenderTest, GameOverShowsThePanel) {
+    h_.Run(
+        "frames 10\ncall MainMenuScreen.PlayButtonClicked\nframes 180\nspawn Train 1 30\n"
+        "frames 100");
+    Picture world = h_.Draw(true, false);
+    Picture full = h_.Draw();
+    h_.Save(full, "game_over");
+    ExpectSky(world);
+    eng::GameObject* panel = nullptr;
+    std::vector<BaseMenu*> menus;
+    h_.world().FindObjectsOfType(menus);
+    for (BaseMenu* m : menus)
+        if (m->state == GameManager::GameState::GameOver && m->gameObject().activeInHierarchy())
+            panel = &m->gameObject();
+    ASSERT_NE(panel, nullptr) << "the game-over screen is not shown";
+    eng::Canvas* canvas = nullptr;
+    eng::Rect rect;
+    if (LargestImage(*panel, canvas, rect)) {
+        PixelRect r = ToPixels(*canvas, rect, full.width, full.height);
+        EXPECT_GT(DifferingShare(full, world, r), 0.5) << "the game-over panel is not drawn";
+    } else {
+        EXPECT_GT(UiShare(full, world), 0.01) << "nothing of the game-over screen is drawn";
+    }
+}
+
+TEST_F(RenderTest, DrawingAFrameAllocatesNothing) {
+    h_.Run("frames 10\ncall MainMenuScreen.PlayButtonClicked\nframes 120");
+    for (int i = 0; i < 3; ++i) h_.Draw();  // caches warm
+    size_t allocations = 0;
+    for (int i = 0; i < 5; ++i) {
+        h_.renderer().SetLayers(true, true);
+        AllocationScope scope;
+        h_.renderer().Render(h_.world(), RenderHarness::kWidth, RenderHarness::kHeight);
+        allocations += scope.count();
+    }
+    EXPECT_EQ(allocations, 0u);
+}
+
+}  // namespace
+}  // namespace testing_support
