@@ -30,7 +30,9 @@ TEST(JetpackTrail, LaysTenCoinsASecondOfFlightSwitchingLaneEveryTenthAndClearsAf
         eng::Vec3 p = c->transform().position();
         EXPECT_FLOAT_EQ(p.y, gm->jetPackHeight);
         lanesOfRun[(i + 1) / 10].insert(p.x);
-        if (i == 0) EXPECT_NEAR(p.z, runnerZ + 106, 1.5f) << "100 ahead, then one gap";
+        if (i == 0) {
+            EXPECT_NEAR(p.z, runnerZ + 106, 1.5f) << "100 ahead, then one gap";
+        }
     }
     run.Seconds(1.5f);
     EXPECT_EQ(trail->UpperCoinList.size(), 70u);
