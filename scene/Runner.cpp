@@ -5,6 +5,7 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/RenderData.h"
+#include "engine/render/Resources.h"
 #include "game/audio/SoundManager.h"
 #include "game/audio/_SoundManager.h"
 #include "game/core/GamePlayManager.h"
@@ -105,6 +106,9 @@ void BuildRunner(eng::World& w, GameObject& canvas) {
     runner->players = {girl, girl2};
     runner->jetPackPlane = {fly, fly2};
     runner->CurrentFlyingPlayerActive = fly.GetComponent<eng::MeshRenderer>()->sharedMaterial;
+    runner->Colors = {eng::Resources::LoadTexture("outfit0"),
+                      eng::Resources::LoadTexture("outfit1"),
+                      eng::Resources::LoadTexture("outfit2")};
 
     GameObject& sparkle = Child(w, "CoinPfx", player, {0, 2.5f, 0});
     detector->coinPfx = sparkle.AddComponent<eng::ParticleEmitter>();

@@ -492,7 +492,9 @@ void DressCharacter(eng::World& w, GameObject& model, std::string_view kind) {
             mat->mainTexture = eng::Resources::LoadTexture("outfit" + std::to_string(k.outfit));
     } else {
         auto& shared = SharedCharacterMaterial();
-        if (kind == "girl" || !shared) shared = OutfitMaterial(0, "character");
+        // One material for the process: the menu's outfit choice shows on the
+        // runner too, and the flight model shares it.
+        if (!shared) shared = OutfitMaterial(0, "character");
         mat = shared;
         placeholder->sharedMaterial = mat;
     }

@@ -98,6 +98,18 @@ BaseMenu* MainMenu(eng::World& w) {
     girl2.SetActive(false);
     s.mainMenuGirl1 = girl1;
     s.mainMenuGirl2 = girl2;
+    s.CurrentPlayerActive = girl1.GetComponent<eng::MeshRenderer>()->sharedMaterial;
+    s.Colors = {eng::Resources::LoadTexture("outfit0"), eng::Resources::LoadTexture("outfit1"),
+                eng::Resources::LoadTexture("outfit2")};
+    // Ground under her feet: the track itself is laid only when a run starts.
+    GameObject& ground = w.CreateObject("MenuGround", &root);
+    ground.transform().localPosition = {0, 0, -30};
+    auto* groundLook = ground.AddComponent<eng::MeshRenderer>();
+    groundLook->mesh = std::make_shared<eng::Mesh>();
+    groundLook->mesh->name = "platform";
+    groundLook->sharedMaterial = std::make_shared<eng::Material>();
+    groundLook->sharedMaterial->name = "platform1";
+    ground.AddComponent<SetShaderOffsets>();
 
     GameObject& items = Fill(w, root, "mainitmes");
     s.mainitmes = items;
