@@ -16,11 +16,14 @@
 #include "game/ui/MainMenuScreen.h"
 #include "scene/Runner.h"
 #include "scene/Track.h"
+#include "scene/art/Art.h"
 #include "scene/ui/Screens.h"
 
 namespace scene {
 
 void BuildGameScene(eng::World& w) {
+    // The models below take their pictures from the art.
+    art::RegisterArt();
     // The game manager carries the statistics and outlives scene loads, so
     // its mission counters count across runs.
     eng::GameObject& gmObj = w.CreateObject("GameManager");

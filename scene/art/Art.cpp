@@ -9,6 +9,10 @@
 namespace scene::art {
 
 void RegisterArt() {
+    // Once per process: the pictures made from these factories are shared.
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
     // Factories only: each mesh is made the first time a renderer asks.
     RegisterCharacterMeshes();
     RegisterTrackMeshes();
