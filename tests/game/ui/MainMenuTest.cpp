@@ -71,9 +71,11 @@ TEST(MainMenu, PlayStartsOneRunAndOnlyFromTheMainMenu) {
     {
         LiveRun r;
         r.Frames(2);
+        // The menu goes at the end of the frame in which the store covers it.
+        MainMenuScreen& menu = Menu();
         MenuManager::Instance()->PushMenu(State::STORE);
         r.RecordSounds();
-        Menu().PlayButtonClicked();
+        menu.PlayButtonClicked();
         r.Frames(1);
         EXPECT_EQ(r.stack(), (States{State::MainMenu, State::STORE}));
         EXPECT_EQ(LiveRun::Count(r.Sounds(), "oneshot", "click", "oneshot"), 0);
