@@ -11,7 +11,7 @@ namespace {
 
 class Spinner : public eng::Component {
     ENG_COMPONENT(Spinner, eng::Component)
-public:
+  public:
     float angle = 0;
     void Update() override { angle += 1.0f; }
 };
@@ -19,13 +19,15 @@ ENG_DEFINE_COMPONENT(Spinner) {}
 
 class Follower : public eng::Component {
     ENG_COMPONENT(Follower, eng::Component)
-public:
+  public:
     float x = 0;
     void Update() override { x += 0.5f; }
     void LateUpdate() override { x *= 0.999f; }
     void Tick() { x += 1; }
 };
-ENG_DEFINE_COMPONENT(Follower) { ENG_METHOD(Tick); }
+ENG_DEFINE_COMPONENT(Follower) {
+    ENG_METHOD(Tick);
+}
 
 std::unique_ptr<eng::World> MakeWorld(int objects) {
     auto w = std::make_unique<eng::World>(eng::Services{});
@@ -38,21 +40,28 @@ std::unique_ptr<eng::World> MakeWorld(int objects) {
     return w;
 }
 
-// 1,000 objects with two components each: three handler calls per object
-// per frame (two frame ticks, one late tick).
-void BM_FrameOf1000Objects(benchmark::State& state) {
-    auto w = MakeWorld(1000);
+// Steps the world once per iteration; reports heap allocations per frame.
+int64_t RunFrames(benchmark::State& state, eng::World& w) {
     size_t allocs = 0;
     int64_t frames = 0;
     for (auto _ : state) {
         testing_support::AllocationScope scope;
-        w->Step(1.0f / 60);
+        w.Step(1.0f / 60);
         allocs += scope.count();
         ++frames;
     }
-    state.counters["ns_per_tick"] = benchmark::Counter(
-        static_cast<double>(frames) * 3000, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
+    return frames;
+}
+
+// 1,000 objects with two components each: three handler calls per object
+// per frame (two frame ticks, one late tick).
+void BM_FrameOf1000Objects(benchmark::State& state) {
+    auto w = MakeWorld(1000);
+    int64_t frames = RunFrames(state, *w);
+    state.counters["ns_per_tick"] =
+        benchmark::Counter(static_cast<double>(frames) * 3000,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameOf1000Objects)->Unit(benchmark::kMicrosecond);
 
@@ -61,15 +70,7 @@ void BM_FrameWith10000PendingCalls(benchmark::State& state) {
     auto w = MakeWorld(100);
     auto* f = w->FindObjectOfType<Follower>();
     for (int i = 0; i < 10000; ++i) f->Invoke("Tick", 1000.0f + static_cast<float>(i));
-    size_t allocs = 0;
-    int64_t frames = 0;
-    for (auto _ : state) {
-        testing_support::AllocationScope scope;
-        w->Step(1.0f / 60);
-        allocs += scope.count();
-        ++frames;
-    }
-    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
+    RunFrames(state, *w);
 }
 BENCHMARK(BM_FrameWith10000PendingCalls)->Unit(benchmark::kMicrosecond);
 
