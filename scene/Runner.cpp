@@ -153,6 +153,16 @@ void BuildRunner(eng::World& w, GameObject& canvas) {
     gpm->mainCamera = camObj;
     gpm->player = player;
     gpm->playerSaveParticle = save;
+    // The riders shown during a unicorn ride; hidden until one starts.
+    for (const char* kind : {"unicorn", "unicorn2"}) {
+        GameObject& rider = Child(w, kind, player);
+        auto* ride = rider.AddComponent<eng::Animation>();
+        ride->clips = {{"Flying_d1", kFlyClip, true}};
+        ride->playAutomatically = "Flying_d1";
+        art::DressModel(w, rider, kind);
+        rider.SetActive(false);
+        gpm->unicornGirls.push_back(rider);
+    }
 
     w.CreateObject("PlayerPowerManager").AddComponent<PlayerPowerManager>();
     w.CreateObject("UpperCoins").AddComponent<UpperCoinsScript>();
