@@ -231,15 +231,20 @@ BaseMenu* Hud(eng::World& w) {
     for (int i = 0; i < 4; ++i) {
         if (i == 1) continue;
         float y = -170.0f - 60.0f * static_cast<float>(i == 0 ? 0 : i - 1);
-        GameObject& group = Hidden(Rect(w, root, barNames[i], {0, 1}, {130, y}, {220, 40}));
-        GameObject& lab = Rect(w, group, "Label", {0, 0.5f}, {-40, 0}, {90, 36});
-        Label(w, lab, "Text", barLabels[i], 20, kWhite).bold = true;
-        GameObject& holder = Rect(w, group, "Holder", {0.5f, 0.5f}, {30, 0}, {150, 26});
+        // A dark pill with the power's name and its bar, clear of the screen edge.
+        GameObject& group = Hidden(Rect(w, root, barNames[i], {0, 1}, {142, y}, {256, 42}));
+        Paint(group, kShade, 21);
+        GameObject& lab = Rect(w, group, "Label", {0, 0.5f}, {50, 0}, {84, 36});
+        Label(w, lab, "Text", barLabels[i], 17, kWhite).bold = true;
+        GameObject& holder = Rect(w, group, "Holder", {0.5f, 0.5f}, {46, 0}, {140, 22});
         s.fillBar[static_cast<size_t>(i)] = &Bar(w, holder, "Bar", barColors[i]);
         s.powerUp[static_cast<size_t>(i)] = group;
     }
-    GameObject& ride = Hidden(Rect(w, root, "DoubleTapPower", {0, 1}, {130, -350}, {220, 40}));
-    GameObject& rideHolder = Rect(w, ride, "Holder", {0.5f, 0.5f}, {30, 0}, {150, 26});
+    GameObject& ride = Hidden(Rect(w, root, "DoubleTapPower", {0, 1}, {142, -350}, {256, 42}));
+    Paint(ride, kShade, 21);
+    GameObject& rideLabel = Rect(w, ride, "Label", {0, 0.5f}, {50, 0}, {84, 36});
+    Label(w, rideLabel, "Text", "RIDE", 17, kWhite).bold = true;
+    GameObject& rideHolder = Rect(w, ride, "Holder", {0.5f, 0.5f}, {46, 0}, {140, 22});
     s.doubleTapPowerBar = &Bar(w, rideHolder, "Bar", {0.85f, 0.45f, 1, 1});
     s.doubleTapPower = ride;
     s.doubleTapSpriteAnim = Hidden(Rect(w, root, "RideOverlay", {0.5f, 0}, {0, 200}, {200, 200}));
@@ -322,8 +327,10 @@ BaseMenu* GameOverScreen(eng::World& w) {
     GameObject& sc = Rect(w, final, "Score", {0.5f, 1}, {0, -150}, {380, 70});
     s.scoreText = &Label(w, sc, "Text", "0", 56, kWhite);
     s.scoreText->bold = true;
-    GameObject& co = Rect(w, final, "Coins", {0.5f, 1}, {0, -220}, {380, 50});
-    s.coinText = &Label(w, co, "Text", "0", 36, kGold);
+    GameObject& co = Rect(w, final, "Coins", {0.5f, 1}, {0, -220}, {200, 50});
+    Paint(Rect(w, co, "CoinIcon", {0, 0.5f}, {20, 0}, {36, 36}), kGold, 18);
+    GameObject& coValue = Rect(w, co, "Value", {0.5f, 0.5f}, {20, 0}, {150, 50});
+    s.coinText = &Label(w, coValue, "Text", "0", 36, kGold);
     GameObject& doubled = Rect(w, final, "Doubled", {0.5f, 1}, {0, -270}, {380, 40});
     s.coinsNumber = {&Label(w, doubled, "A", "", 26, kGold),
                      &Label(w, doubled, "B", "", 26, kGold)};
