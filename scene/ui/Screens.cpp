@@ -102,14 +102,26 @@ BaseMenu* MainMenu(eng::World& w) {
     s.Colors = {eng::Resources::LoadTexture("outfit0"), eng::Resources::LoadTexture("outfit1"),
                 eng::Resources::LoadTexture("outfit2")};
     // Ground under her feet: the track itself is laid only when a run starts.
-    GameObject& ground = w.CreateObject("MenuGround", &root);
-    ground.transform().localPosition = {0, 0, -30};
-    auto* groundLook = ground.AddComponent<eng::MeshRenderer>();
-    groundLook->mesh = std::make_shared<eng::Mesh>();
-    groundLook->mesh->name = "platform";
-    groundLook->sharedMaterial = std::make_shared<eng::Material>();
-    groundLook->sharedMaterial->name = "platform1";
-    ground.AddComponent<SetShaderOffsets>();
+    auto lookOf = [](const std::string& mesh, const std::string& material) {
+        auto m = std::make_shared<eng::Mesh>();
+        m->name = mesh;
+        auto mat = std::make_shared<eng::Material>();
+        mat->name = material;
+        return std::pair{m, mat};
+    };
+    for (int k = 0; k < 2; ++k) {
+        GameObject& ground = w.CreateObject("MenuGround", &root);
+        ground.transform().localPosition = {0, 0, -30.0f + 150.0f * static_cast<float>(k)};
+        for (const char* part : {"platform", "scenery"}) {
+            GameObject& piece = w.CreateObject(part, &ground);
+            auto* look = piece.AddComponent<eng::MeshRenderer>();
+            std::string n =
+                std::string(part) == "platform" ? "platform" : "scenery" + std::to_string(k + 1);
+            std::tie(look->mesh, look->sharedMaterial) =
+                lookOf(n, std::string(part) == "platform" ? "platform" + std::to_string(k + 1) : n);
+            piece.AddComponent<SetShaderOffsets>();
+        }
+    }
 
     GameObject& items = Fill(w, root, "mainitmes");
     s.mainitmes = items;
