@@ -84,7 +84,9 @@ void PlayerScript::Update() {
     p.y = eng::Clamp(p.y, kFloorHeight, gm->jetPackHeight);
     transform().SetPosition(p);
 
-    if (hasJumpedFromGround && cc->isGrounded()) {
+    // Grounded with the jetpack on is the lift-off of a flight (the pickup's
+    // contact may arrive during this very move), not its landing.
+    if (hasJumpedFromGround && cc->isGrounded() && !JetpackOn()) {
         hasJumpedFromGround = false;
         if (gravity == gm->gravity)
             if (PlayerAnimationController* anim = PlayerAnimationController::instance())
