@@ -72,9 +72,9 @@ void PlayerScript::Update() {
         moveDirection = transform().rotation().Rotate(local) * speed;
     }
     jumpJustPressed = false;
-    if (!JetpackOn()) moveDirection.y -= gravity * dt;
-    if (moveDirection.y < kTerminalFallSpeed) moveDirection.y = kTerminalFallSpeed;
-    cc->Move(moveDirection * dt);
+    eng::Vec3 step = moveDirection * dt;
+    step.y = VerticalStep(dt, JetpackOn() ? 0.0f : gravity);
+    cc->Move(step);
 
     // Sideways at constant speed, straight to the lane centre.
     eng::Vec3 p = transform().position();
@@ -95,6 +95,24 @@ void PlayerScript::Update() {
             ppm->isJetPackJustTurnedOff = false;
         gravity = gm->gravity;
     }
+}
+
+// The exact rise or fall over one frame under constant gravity down to the
+// fall limit, so that a jump's height and air time do not depend on the
+// frame rate. Leaves the vertical speed as it is at the frame's end.
+float PlayerScript::VerticalStep(float dt, float g) {
+    const float v0 = std::max(moveDirection.y, kTerminalFallSpeed);
+    float v1 = v0 - g * dt;
+    float dy;
+    if (v1 >= kTerminalFallSpeed) {
+        dy = (v0 + v1) * 0.5f * dt;
+    } else {
+        const float toLimit = (v0 - kTerminalFallSpeed) / g;  // g > 0 here
+        dy = (v0 + kTerminalFallSpeed) * 0.5f * toLimit + kTerminalFallSpeed * (dt - toLimit);
+        v1 = kTerminalFallSpeed;
+    }
+    moveDirection.y = v1;
+    return dy;
 }
 
 void PlayerScript::PlayJumpSound() {

@@ -55,6 +55,7 @@ class PlayerScript : public eng::Component {
 
   private:
     void PlayJumpSound();
+    float VerticalStep(float dt, float g);
 
     float gravity = 0;
     eng::Vec3 moveDirection;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/animation/Animation.h"
 #include "game/core/GamePlayManager.h"
@@ -47,6 +48,49 @@ TEST(RunnerMovement, JumpPeaksAtSixAndTwoThirdsAfterAThirdAndLandsAfterTwoThirds
     EXPECT_NEAR(landFrame, 2 * apexFrame, 1);
     EXPECT_FALSE(r.runner().hasJumpedFromGround);
     EXPECT_EQ(r.Clip(), "Run_d2") << "a plain landing goes back to running";
+}
+
+// A phone's frames are neither 60 Hz nor even: the jump's height and air
+// time must not depend on them.
+TEST(RunnerMovement, JumpHeightAndAirTimeHoldAtEveryFrameRate) {
+    struct Case {
+        std::string name;
+        std::vector<float> steps;  // repeated
+    };
+    std::vector<Case> cases;
+    for (int fps : {30, 45, 50, 60, 90, 120, 144})
+        cases.push_back({std::to_string(fps) + " fps", {1.0f / static_cast<float>(fps)}});
+    cases.push_back({"uneven frames",
+                     {1 / 60.f, 1 / 31.f, 1 / 144.f, 1 / 75.f, 1 / 40.f, 1 / 120.f, 1 / 33.f,
+                      1 / 97.f, 1 / 58.f}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LiveRun r;
+        r.Play();
+        ASSERT_TRUE(r.body().isGrounded());
+        const GameManager& gm = *GameManager::Instance();
+        const float apex = gm.jumpHeight * gm.jumpHeight / (2 * gm.gravity);
+        const float airTime = 2 * gm.jumpHeight / gm.gravity;
+        const float ground = r.pos().y;
+        const float longest = *std::max_element(c.steps.begin(), c.steps.end());
+
+        r.runner().UpSwiped();
+        float top = 0, t = 0, landed = -1;
+        for (size_t i = 0; i < 400 && landed < 0; ++i) {
+            const float dt = c.steps[i % c.steps.size()];
+            r.session->Frame(dt);
+            t += dt;
+            top = std::max(top, r.pos().y - ground);
+            if (r.body().isGrounded()) landed = t;
+        }
+        // Frames sample the arc: the top may fall between two of them, by at
+        // most what gravity takes off in half the longest frame.
+        EXPECT_LE(top, apex + 1e-3f);
+        EXPECT_GE(top, apex - 0.5f * gm.gravity * (longest / 2) * (longest / 2) - 1e-3f);
+        // Back on the ground in the first frame that ends at or after the air time.
+        EXPECT_GE(landed, airTime - 1e-3f);
+        EXPECT_LT(landed, airTime + longest + 1e-3f);
+    }
 }
 
 TEST(RunnerMovement, AFallNeverGetsFasterThanEightyAndEndsOnTheGround) {
