@@ -19,6 +19,8 @@
 #include "engine/core/World.h"
 #include "engine/prefs/PrefStore.h"
 #include "game/core/GameManager.h"
+#include "game/runner/PlayerScript.h"
+#include "game/ui/HudController.h"
 #include "platform/sdl/AudioMixer.h"
 #include "platform/sdl/Font.h"
 #include "platform/sdl/InputPump.h"
@@ -130,23 +132,28 @@ struct Frontend {
 // game's own rules, so they only act on the live runner during a run.
 void DesktopSwipe(eng::World& w, sdl::Swipe s) {
     if (Game::gameState != Game::GameState::Playing) return;
-    const eng::TypeInfo* type = eng::TypeInfo::FindByName("PlayerScript");
-    eng::Component* runner = type ? w.FindComponentByType(*type, false) : nullptr;
+    PlayerScript* runner = w.FindObjectOfType<PlayerScript>();
     if (!runner) return;
-    const char* method = s == sdl::Swipe::Up     ? "UpSwiped"
-                         : s == sdl::Swipe::Down ? "DownSwiped"
-                         : s == sdl::Swipe::Left ? "LeftSwiped"
-                                                 : "RightSwiped";
-    w.CallMethod(*runner, method, {}, nullptr);
+    switch (s) {
+        case sdl::Swipe::Up:
+            runner->UpSwiped();
+            break;
+        case sdl::Swipe::Down:
+            runner->DownSwiped();
+            break;
+        case sdl::Swipe::Left:
+            runner->LeftSwiped();
+            break;
+        case sdl::Swipe::Right:
+            runner->RightSwiped();
+            break;
+    }
 }
 
 // A run left in the background pauses, as on a phone.
 void PauseForBackground(eng::World& w) {
     if (Game::gameState != Game::GameState::Playing) return;
-    const eng::TypeInfo* type = eng::TypeInfo::FindByName("HudController");
-    if (!type || !type->FindMethod("PauseCallBack")) return;
-    eng::Component* hud = w.FindComponentByType(*type, false);
-    if (hud) w.CallMethod(*hud, "PauseCallBack", {}, nullptr);
+    if (HudController* hud = w.FindObjectOfType<HudController>()) hud->PauseCallBack();
 }
 
 // Handles the window's events for one frame; the game's input too when

@@ -69,7 +69,7 @@ BENCHMARK(BM_FrameOf1000Objects)->Unit(benchmark::kMicrosecond);
 void BM_FrameWith10000PendingCalls(benchmark::State& state) {
     auto w = MakeWorld(100);
     auto* f = w->FindObjectOfType<Follower>();
-    for (int i = 0; i < 10000; ++i) f->Invoke("Tick", 1000.0f + static_cast<float>(i));
+    for (int i = 0; i < 10000; ++i) f->Invoke<&Follower::Tick>(1000.0f + static_cast<float>(i));
     RunFrames(state, *w);
 }
 BENCHMARK(BM_FrameWith10000PendingCalls)->Unit(benchmark::kMicrosecond);
@@ -79,9 +79,9 @@ BENCHMARK(BM_FrameWith10000PendingCalls)->Unit(benchmark::kMicrosecond);
 void BM_DelayedCallChurn(benchmark::State& state) {
     auto w = MakeWorld(10);
     auto* f = w->FindObjectOfType<Follower>();
-    for (int i = 0; i < 10000; ++i) f->Invoke("Tick", static_cast<float>(i) / 60.0f);
+    for (int i = 0; i < 10000; ++i) f->Invoke<&Follower::Tick>(static_cast<float>(i) / 60.0f);
     for (auto _ : state) {
-        f->Invoke("Tick", 10000.0f / 60.0f);
+        f->Invoke<&Follower::Tick>(10000.0f / 60.0f);
         w->Step(1.0f / 60);
     }
 }

@@ -24,6 +24,52 @@ const MethodInfo* TypeInfo::FindMethod(std::string_view method) const {
     return nullptr;
 }
 
+const MethodInfo* TypeInfo::FindMethod(Invoker invoke) const {
+    for (const TypeInfo* t = this; t; t = t->base)
+        for (auto& m : t->methods)
+            if (m.invoke == invoke) return &m;
+    return nullptr;
+}
+
+const TypeInfo* TypeInfo::Owner(Invoker invoke, const MethodInfo** method) {
+    for (auto* t : Registry())
+        for (auto& m : t->methods)
+            if (m.invoke == invoke) {
+                if (method) *method = &m;
+                return t;
+            }
+    return nullptr;
+}
+
+std::string TypeInfo::QualifiedName(Invoker invoke) {
+    const MethodInfo* m = nullptr;
+    const TypeInfo* t = Owner(invoke, &m);
+    return t ? t->name + "." + m->name : std::string();
+}
+
+bool TypeInfo::AnyHasMethod(std::string_view method) {
+    for (auto* t : Registry())
+        for (auto& m : t->methods)
+            if (m.name == method) return true;
+    return false;
+}
+
+namespace {
+std::vector<MethodKey>& Uses() {
+    static std::vector<MethodKey> all;
+    return all;
+}
+}  // namespace
+
+bool detail::NoteUse(const MethodKey& key) {
+    Uses().push_back(key);
+    return true;
+}
+
+const std::vector<MethodKey>& UsedMethods() {
+    return Uses();
+}
+
 bool TypeInfo::IsA(const TypeInfo& other) const {
     for (const TypeInfo* t = this; t; t = t->base)
         if (t == &other) return true;
@@ -230,23 +276,20 @@ void Component::SetEnabled(bool on) {
     owner_->world().SetComponentEnabled(*this, on);
 }
 
-void Component::Invoke(std::string_view method, float delay) {
-    world().ScheduleCall(*this, method, delay, 0);
-}
-void Component::InvokeRepeating(std::string_view method, float firstDelay, float rate) {
-    world().ScheduleCall(*this, method, firstDelay, rate > 0 ? rate : 0);
+void Component::InvokeKey(const MethodKey& key, float delay, float rate) {
+    world().ScheduleCall(*this, key, delay, rate > 0 ? rate : 0);
 }
 void Component::CancelInvoke() {
-    world().CancelCalls(*this, {}, true);
+    world().CancelCalls(*this, nullptr);
 }
-void Component::CancelInvoke(std::string_view method) {
-    world().CancelCalls(*this, method, false);
+void Component::CancelInvokeKey(const MethodKey& key) {
+    world().CancelCalls(*this, key.invoke);
 }
 bool Component::IsInvoking() const {
-    return world().HasCalls(*this, {}, true);
+    return world().HasCalls(*this, nullptr);
 }
-bool Component::IsInvoking(std::string_view method) const {
-    return world().HasCalls(*this, method, false);
+bool Component::IsInvokingKey(const MethodKey& key) const {
+    return world().HasCalls(*this, key.invoke);
 }
 RoutineId Component::StartCoroutine(Routine routine) {
     return world().StartRoutine(*this, std::move(routine));

@@ -143,13 +143,30 @@ class Component {
     // Contact from the physics layer with another object's volume.
     virtual void OnTriggerEnter(GameObject& other) { (void)other; }
 
-    // Delayed calls of operations registered by name, on scaled game time.
-    void Invoke(std::string_view method, float delay);
-    void InvokeRepeating(std::string_view method, float firstDelay, float rate);
+    // Delayed calls of registered operations, on scaled game time, named by
+    // member pointer: Invoke<&PlayerScript::Collider>(1.1f).
+    template <auto M>
+    void Invoke(float delay) {
+        InvokeKey(MethodKeyOf<M>(), delay, 0);
+    }
+    template <auto M>
+    void InvokeRepeating(float firstDelay, float rate) {
+        InvokeKey(MethodKeyOf<M>(), firstDelay, rate);
+    }
+    template <auto M>
+    void CancelInvoke() {
+        CancelInvokeKey(MethodKeyOf<M>());
+    }
+    template <auto M>
+    bool IsInvoking() const {
+        return IsInvokingKey(MethodKeyOf<M>());
+    }
     void CancelInvoke();
-    void CancelInvoke(std::string_view method);
     bool IsInvoking() const;
-    bool IsInvoking(std::string_view method) const;
+    // The same with a key in hand; rate <= 0 calls once.
+    void InvokeKey(const MethodKey& key, float delay, float rate);
+    void CancelInvokeKey(const MethodKey& key);
+    bool IsInvokingKey(const MethodKey& key) const;
 
     // Timed routines; they end when the object is deactivated or destroyed.
     RoutineId StartCoroutine(Routine routine);

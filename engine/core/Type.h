@@ -12,17 +12,30 @@
 namespace eng {
 
 class Component;
+class TypeInfo;
 
 // The one argument of a call by name.
 using CallArg = std::variant<std::monostate, int, float, std::string>;
 
 enum class ArgKind { None, Int, Float, Bool, String };
 
+// Calls one operation on `self`; on a bad argument writes `error` and returns false.
+// There is one per member function, so it also serves as the operation's key.
+using Invoker = bool (*)(Component& self, const CallArg& arg, std::string* error);
+
 struct MethodInfo {
     std::string name;
     ArgKind arg = ArgKind::None;
-    // Calls the operation on `self`; on a bad argument writes `error` and returns false.
-    bool (*invoke)(Component& self, const CallArg& arg, std::string* error) = nullptr;
+    Invoker invoke = nullptr;
+};
+
+// An operation named in code by its member pointer (see MethodKeyOf): the key
+// the registry knows it by, and the member as written, for error lines.
+struct MethodKey {
+    Invoker invoke = nullptr;
+    std::string_view member;
+    const TypeInfo& (*type)() = nullptr;  // the class the member belongs to
+    explicit operator bool() const { return invoke != nullptr; }
 };
 
 class TypeInfo {
@@ -35,11 +48,18 @@ class TypeInfo {
 
     // Looks in this type and then its bases.
     const MethodInfo* FindMethod(std::string_view method) const;
+    const MethodInfo* FindMethod(Invoker invoke) const;
     bool IsA(const TypeInfo& other) const;
 
     static const TypeInfo* FindByName(std::string_view name);
     static const std::vector<const TypeInfo*>& All();
     static void Register(const TypeInfo& t);
+    // The type that registered `invoke`, and its record; nothing when none did.
+    static const TypeInfo* Owner(Invoker invoke, const MethodInfo** method = nullptr);
+    // "Type.Method" of a registered operation, "" otherwise.
+    static std::string QualifiedName(Invoker invoke);
+    // True when some type registered an operation of this name.
+    static bool AnyHasMethod(std::string_view method);
 };
 
 template <class T>
@@ -111,7 +131,44 @@ bool InvokeThunk(Component& self, const CallArg& arg, std::string* error) {
     return true;
 }
 
+// The member as the compiler spells it ("&PlayerScript::Jump").
+template <auto M>
+constexpr std::string_view MemberText() {
+    std::string_view f = __PRETTY_FUNCTION__;
+    auto at = f.find("M = ");
+    if (at == std::string_view::npos) return f;
+    f.remove_prefix(at + 4);
+    auto end = f.find_first_of(";]");
+    return end == std::string_view::npos ? f : f.substr(0, end);
+}
+
+// Every member pointer that code names as an operation is noted here before
+// main, so that a test can check that each one is registered.
+bool NoteUse(const MethodKey& key);
+
+template <auto M>
+inline constexpr MethodKey kKeyOf{&InvokeThunk<M>, MemberText<M>(),
+                                  &MemberTraits<decltype(M)>::Class::StaticType};
+
+template <auto M>
+struct UseOf {
+    static inline const bool noted = NoteUse(kKeyOf<M>);
+};
+
 }  // namespace detail
+
+// The key of `&T::Method`; an operation the type did not register is an error
+// line where it is used, and a failure of the scene-wide resolve test.
+template <auto M>
+const MethodKey& MethodKeyOf() {
+    using C = typename detail::MemberTraits<decltype(M)>::Class;
+    static_assert(std::is_base_of_v<Component, C>, "operations are members of components");
+    (void)&detail::UseOf<M>::noted;
+    return detail::kKeyOf<M>;
+}
+
+// Every member pointer named as an operation anywhere in the program.
+const std::vector<MethodKey>& UsedMethods();
 
 template <class T>
 class TypeBuilder {

@@ -378,7 +378,7 @@ void World::Kill(GameObject& o) {
     for (size_t i = 0; i < o.transform_.children_.size(); ++i) Kill(*o.transform_.children_[i]);
     for (auto& c : o.components_) {
         StopRoutinesOf(*c);
-        CancelCalls(*c, {}, true);
+        CancelCalls(*c, nullptr);
         if (c->enabledCalled_) {
             c->enabledCalled_ = false;
             c->ticking_ = false;
@@ -414,7 +414,7 @@ void World::FlushDestroys() {
             Component* c = r.get();
             if (!c) continue;
             StopRoutinesOf(*c);
-            CancelCalls(*c, {}, true);
+            CancelCalls(*c, nullptr);
             if (c->enabledCalled_) {
                 c->enabledCalled_ = false;
                 c->OnDisable();
@@ -714,11 +714,11 @@ bool Later(const auto& a, const auto& b) {
 }
 }  // namespace
 
-void World::ScheduleCall(Component& c, std::string_view method, double delay, double rate) {
-    const MethodInfo* m = c.GetType().FindMethod(method);
+void World::ScheduleCall(Component& c, const MethodKey& key, double delay, double rate) {
+    const MethodInfo* m = c.GetType().FindMethod(key.invoke);
     if (!m) {
-        Log::Error("delayed call: " + c.GetType().name + " has no operation '" +
-                   std::string(method) + "'");
+        Log::Error("delayed call: " + c.GetType().name + " has no registered operation " +
+                   std::string(key.member));
         return;
     }
     if (m->arg != ArgKind::None) {
@@ -729,10 +729,10 @@ void World::ScheduleCall(Component& c, std::string_view method, double delay, do
     std::push_heap(calls_.begin(), calls_.end(), [](auto& a, auto& b) { return Later(a, b); });
 }
 
-void World::CancelCalls(const Component& c, std::string_view method, bool all) {
+void World::CancelCalls(const Component& c, Invoker invoke) {
     auto cancel = [&](DelayedCall& d) {
         if (d.method && d.compIndex == c.slot_ && d.compSerial == c.serial_ &&
-            (all || d.method->name == method)) {
+            (!invoke || d.method->invoke == invoke)) {
             d.method = nullptr;
             return true;
         }
@@ -743,10 +743,10 @@ void World::CancelCalls(const Component& c, std::string_view method, bool all) {
     for (size_t i = batchPos_ + 1; i < callBatch_.size(); ++i) cancel(callBatch_[i]);
 }
 
-bool World::HasCalls(const Component& c, std::string_view method, bool all) const {
+bool World::HasCalls(const Component& c, Invoker invoke) const {
     for (auto& d : calls_)
         if (d.method && d.compIndex == c.slot_ && d.compSerial == c.serial_ &&
-            (all || d.method->name == method))
+            (!invoke || d.method->invoke == invoke))
             return true;
     return false;
 }
@@ -904,8 +904,23 @@ size_t World::routineCount() const {
 
 // ---------------------------------------------------------------- messages
 
-void World::PostMessage(std::string objectName, std::string method, std::string text) {
+void World::PostMessageKey(std::string objectName, const MethodKey& key, std::string text) {
+    const MethodInfo* m = nullptr;
+    if (!TypeInfo::Owner(key.invoke, &m)) {
+        Log::Error("message " + std::string(key.member) + ": no type registered it; dropped");
+        return;
+    }
+    messages_.push_back({std::move(objectName), m->name, std::move(text), key.invoke});
+}
+
+bool World::PostMessage(std::string objectName, std::string method, std::string text) {
+    if (!TypeInfo::AnyHasMethod(method)) {
+        Log::Error("message " + method + " for '" + objectName +
+                   "': no component has an operation of that name; dropped");
+        return false;
+    }
     messages_.push_back({std::move(objectName), std::move(method), std::move(text)});
+    return true;
 }
 
 void World::DeliverMessages() {
@@ -917,8 +932,9 @@ void World::DeliverMessages() {
             Log::Error("message " + m.method + " for missing object '" + m.object + "' dropped");
             continue;
         }
-        if (!SendMessage(*o, m.method, CallArg{m.text}))
-            Log::Error("message " + m.method + " not handled by '" + m.object + "'");
+        bool handled = m.invoke ? SendMessage(*o, m.invoke, CallArg{m.text})
+                                : SendMessage(*o, m.method, CallArg{m.text});
+        if (!handled) Log::Error("message " + m.method + " not handled by '" + m.object + "'");
     }
 }
 
@@ -936,6 +952,20 @@ bool World::SendMessage(GameObject& o, std::string_view method, const CallArg& a
     return handled;
 }
 
+bool World::SendMessage(GameObject& o, Invoker invoke, const CallArg& arg) {
+    bool handled = false;
+    for (size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        if (c.dead_) continue;
+        const MethodInfo* m = c.GetType().FindMethod(invoke);
+        if (!m) continue;
+        handled = true;
+        std::string error;
+        if (!m->invoke(c, arg, &error)) Log::Error(error);
+    }
+    return handled;
+}
+
 bool World::CallMethod(Component& c, std::string_view method, const CallArg& arg,
                        std::string* error) {
     const MethodInfo* m = c.GetType().FindMethod(method);
@@ -943,17 +973,31 @@ bool World::CallMethod(Component& c, std::string_view method, const CallArg& arg
         if (error) *error = c.GetType().name + " has no operation '" + std::string(method) + "'";
         return false;
     }
-    if (m->arg == ArgKind::None && !std::holds_alternative<std::monostate>(arg)) {
-        if (error) *error = c.GetType().name + "." + m->name + " takes no argument";
+    return CallMethod(c, *m, arg, error);
+}
+
+bool World::CallMethod(Component& c, const MethodKey& key, const CallArg& arg, std::string* error) {
+    const MethodInfo* m = c.GetType().FindMethod(key.invoke);
+    if (!m) {
+        if (error)
+            *error = c.GetType().name + " has no registered operation " + std::string(key.member);
         return false;
     }
-    if (m->arg != ArgKind::None && std::holds_alternative<std::monostate>(arg)) {
-        if (error) *error = c.GetType().name + "." + m->name + " needs an argument";
+    return CallMethod(c, *m, arg, error);
+}
+
+bool World::CallMethod(Component& c, const MethodInfo& m, const CallArg& arg, std::string* error) {
+    if (m.arg == ArgKind::None && !std::holds_alternative<std::monostate>(arg)) {
+        if (error) *error = c.GetType().name + "." + m.name + " takes no argument";
+        return false;
+    }
+    if (m.arg != ArgKind::None && std::holds_alternative<std::monostate>(arg)) {
+        if (error) *error = c.GetType().name + "." + m.name + " needs an argument";
         return false;
     }
     std::string err;
-    if (!m->invoke(c, arg, &err)) {
-        if (error) *error = c.GetType().name + "." + m->name + ": " + err;
+    if (!m.invoke(c, arg, &err)) {
+        if (error) *error = c.GetType().name + "." + m.name + ": " + err;
         return false;
     }
     return true;

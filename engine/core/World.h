@@ -112,12 +112,23 @@ class World {
     void SetTimeScale(float s) { time_.timeScale = s < 0 ? 0 : s; }
 
     // A text message for the named object, delivered at the start of the next
-    // frame to every component of it that registered `method`.
-    void PostMessage(std::string objectName, std::string method, std::string text);
-    // Calls `method` on every component of `o` that registered it; false when none did.
+    // frame to every component of it that registered the operation. The name
+    // form is for names from outside (a host): one that no type registered is
+    // an error line at once.
+    template <auto M>
+    void PostMessage(std::string objectName, std::string text) {
+        PostMessageKey(std::move(objectName), MethodKeyOf<M>(), std::move(text));
+    }
+    void PostMessageKey(std::string objectName, const MethodKey& key, std::string text);
+    bool PostMessage(std::string objectName, std::string method, std::string text);
+    // Calls the operation on every component of `o` that registered it; false when none did.
     bool SendMessage(GameObject& o, std::string_view method, const CallArg& arg);
+    bool SendMessage(GameObject& o, Invoker invoke, const CallArg& arg);
     // Calls a registered operation; errors (unknown name, bad argument) are returned.
+    // The name form is for names from outside (a script line).
     bool CallMethod(Component& c, std::string_view method, const CallArg& arg, std::string* error);
+    bool CallMethod(Component& c, const MethodKey& key, const CallArg& arg, std::string* error);
+    bool CallMethod(Component& c, const MethodInfo& m, const CallArg& arg, std::string* error);
 
     // The world owns its systems; they go after its objects.
     template <class T, class... Args>
@@ -157,9 +168,10 @@ class World {
     void DetachRoot(GameObject& o);
     void AttachRoot(GameObject& o);
     void SetComponentEnabled(Component& c, bool on);
-    void ScheduleCall(Component& c, std::string_view method, double delay, double rate);
-    void CancelCalls(const Component& c, std::string_view method, bool all);
-    bool HasCalls(const Component& c, std::string_view method, bool all) const;
+    void ScheduleCall(Component& c, const MethodKey& key, double delay, double rate);
+    // A null `invoke` stands for every operation of the component.
+    void CancelCalls(const Component& c, Invoker invoke);
+    bool HasCalls(const Component& c, Invoker invoke) const;
     RoutineId StartRoutine(Component& c, Routine r);
     void StopRoutine(RoutineId id);
     void StopRoutinesOf(const Component& c);
@@ -204,6 +216,7 @@ class World {
     };
     struct Message {
         std::string object, method, text;
+        Invoker invoke = nullptr;  // set when named in code
     };
 
     uint32_t AllocObjectSlot(GameObject* o);

@@ -67,6 +67,18 @@ Rect RectTransform::CanvasRect() const {
     return {pivotAt.x - size.x * pivot.x, pivotAt.y - size.y * pivot.y, size.x, size.y};
 }
 
+const MethodInfo* Button::Binding::Resolve() const {
+    Component* c = target.get();
+    return c ? c->GetType().FindMethod(method.invoke) : nullptr;
+}
+
+std::string Button::Binding::Handler() const {
+    Component* c = target.get();
+    const MethodInfo* m = Resolve();
+    if (c && m) return c->GetType().name + "." + m->name;
+    return std::string(method.member);
+}
+
 void Button::Click() {
     if (!interactable) return;
     World* w = World::Current();
@@ -76,7 +88,8 @@ void Button::Click() {
     for (auto& b : bindings) {
         Component* c = b.target.get();
         if (!c || !w) {
-            Log::Error("button " + name() + ": the target of '" + b.method + "' is missing");
+            Log::Error("button " + name() + ": the target of " + std::string(b.method.member) +
+                       " is missing");
             continue;
         }
         std::string error;

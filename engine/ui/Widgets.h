@@ -106,11 +106,23 @@ class Button : public Component {
   public:
     struct Binding {
         Ref<Component> target;
-        std::string method;
+        MethodKey method;
         CallArg arg;
+        // The target's registered operation; nothing when it is gone or never registered.
+        const MethodInfo* Resolve() const;
+        // "Type.Method", or the member as written when it does not resolve.
+        std::string Handler() const;
     };
     bool interactable = true;
     std::vector<Binding> onClick;
+
+    // Binds a click to an operation of `target`: Bind<&MainMenuScreen::PlayButtonClicked>(menu).
+    template <auto M, class T>
+    void Bind(T* target, CallArg arg = {}) {
+        using C = typename detail::MemberTraits<decltype(M)>::Class;
+        static_assert(std::is_base_of_v<C, T>, "the target has no such operation");
+        onClick.push_back({Ref<Component>(target), MethodKeyOf<M>(), std::move(arg)});
+    }
 
     void AddListener(std::function<void()> fn) { listeners_.fns.push_back(std::move(fn)); }
     void RemoveAllListeners() { listeners_.fns.clear(); }

@@ -52,11 +52,12 @@ void GamePlayManager::StartGame() {
 void GamePlayManager::GameIsOver() {
     if (Game::gameState == Game::GameState::GameOver) return;
     Game::gameState = Game::GameState::GameOver;
-    if (GamePlayGUI* gui = GamePlayGUI::instance()) gui->Invoke("ShowGameOverPopup", 1.0f);
+    if (GamePlayGUI* gui = GamePlayGUI::instance())
+        gui->Invoke<&GamePlayGUI::ShowGameOverPopup>(1.0f);
 }
 
 void GamePlayManager::PlayerColider() {
-    Invoke("Collider", 1.1f);
+    Invoke<&GamePlayManager::Collider>(1.1f);
 }
 
 void GamePlayManager::Collider() {

@@ -46,9 +46,9 @@ void PlayerPowerManager::EnableMagnet() {
     if (hud) hud->SetFill(0, 1.0f);
     isMagnetEnabled = true;
     if (hud) eng::SetActive(hud->magnetText, true);
-    Invoke("DisableMagnetText", 2.0f);
-    CancelInvoke("DisableMagnet");
-    Invoke("DisableMagnet", Duration("MagnetTime"));
+    Invoke<&PlayerPowerManager::DisableMagnetText>(2.0f);
+    CancelInvoke<&PlayerPowerManager::DisableMagnet>();
+    Invoke<&PlayerPowerManager::DisableMagnet>(Duration("MagnetTime"));
 }
 
 void PlayerPowerManager::DisableMagnet() {
@@ -60,9 +60,9 @@ void PlayerPowerManager::EnableDoubleCoin() {
     if (hud) hud->SetFill(2, 1.0f);
     isDoubleCoinsEnabled = true;
     if (hud) eng::SetActive(hud->text2x, true);
-    Invoke("Disable2xText", 2.0f);
-    CancelInvoke("DisableDoubleCoin");
-    Invoke("DisableDoubleCoin", Duration("DoubleCoins"));
+    Invoke<&PlayerPowerManager::Disable2xText>(2.0f);
+    CancelInvoke<&PlayerPowerManager::DisableDoubleCoin>();
+    Invoke<&PlayerPowerManager::DisableDoubleCoin>(Duration("DoubleCoins"));
 }
 
 void PlayerPowerManager::DisableDoubleCoin() {
@@ -82,7 +82,7 @@ void PlayerPowerManager::EnableJetPack() {
     GameManager* gm = GameManager::Instance();
     if (runner) eng::SetActive(runner->playerFBX, false);
     if (PlayerAnimationController* pac = PlayerAnimationController::instance())
-        pac->CancelInvoke("PlayRunAnimation");
+        pac->CancelInvoke<&PlayerAnimationController::PlayRunAnimation>();
     GameStats* stats = gm ? gm->gameStats.get() : nullptr;
     int select = stats ? stats->PlayerSelect() : 0;
     if (runner && select >= 0 && select <= 2 && runner->CurrentFlyingPlayerActive &&
@@ -104,8 +104,8 @@ void PlayerPowerManager::EnableJetPack() {
     }
     isJetpackEnabled = true;
     if (isUnicornRunPower) DisableUnicornRun();
-    CancelInvoke("DisableJetPack");
-    Invoke("DisableJetPack", Duration("Flying_d1"));
+    CancelInvoke<&PlayerPowerManager::DisableJetPack>();
+    Invoke<&PlayerPowerManager::DisableJetPack>(Duration("Flying_d1"));
     if (UpperCoinsScript* trail = UpperCoinsScript::instance())
         StartCoroutine(trail->CreateJetpackCoins());
 }

@@ -50,7 +50,7 @@ eng::Routine UpperCoinsScript::CreateJetpackCoins() {
 }
 
 void UpperCoinsScript::ResetCoins() {
-    Invoke("ClearTrail", 1.0f);
+    Invoke<&UpperCoinsScript::ClearTrail>(1.0f);
 }
 
 void UpperCoinsScript::ClearTrail() {

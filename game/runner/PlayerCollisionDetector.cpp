@@ -115,7 +115,7 @@ void PlayerCollisionDetector::OnTriggerEnter(eng::GameObject& other) {
                 sound->Play_OneShot(sound->_coinsPickUp);
             }
             if (eng::ParticleEmitter* pfx = coinPfx.get()) pfx->emit = true;
-            Invoke("StopCoinPfxEmition", 0.05f);
+            Invoke<&PlayerCollisionDetector::StopCoinPfxEmition>(0.05f);
             other.SetActive(false);  // back to the coin pool
             break;
         case 9: {
@@ -131,13 +131,13 @@ void PlayerCollisionDetector::OnTriggerEnter(eng::GameObject& other) {
             }
             _DailyChallengeManager* daily = _DailyChallengeManager::instance();
             if (daily) daily->UpdateIndexValue(index);
-            Invoke("waitLetter", 0.11f);
+            Invoke<&PlayerCollisionDetector::waitLetter>(0.11f);
             if (sound) sound->Play_OneShot(sound->alphabetSound);
             ShowSaveParticle();
             if (daily)
                 if (eng::GameObject* panel = daily->dailyChallengePanel.get())
                     panel->SetActive(true);
-            Invoke("DisableDailyChallengePopUp", 2.5f);
+            Invoke<&PlayerCollisionDetector::DisableDailyChallengePopUp>(2.5f);
             world().Destroy(other);
             break;
         }

@@ -132,7 +132,7 @@ void PlayerScript::UpSwiped() {
     if (GameManager* gm = GameManager::Instance())
         moveDirection.y = std::max(moveDirection.y, 0.0f) + gm->jumpHeight;
     if (PlayerAnimationController* pac = PlayerAnimationController::instance())
-        pac->CancelInvoke("PlayRunAnimation");
+        pac->CancelInvoke<&PlayerAnimationController::PlayRunAnimation>();
     if (anim) {
         anim->Play("Jump_d1");
         anim->Stop("Run_d2");
@@ -153,8 +153,8 @@ void PlayerScript::DownSwiped() {
     if (GameManager* gm = GameManager::Instance()) moveDirection.y -= gm->jumpHeight;
     if (anim) anim->Play("Roll");
     if (PlayerAnimationController* pac = PlayerAnimationController::instance()) {
-        pac->CancelInvoke("PlayRunAnimation");
-        pac->Invoke("PlayRunAnimation", 1.0f);
+        pac->CancelInvoke<&PlayerAnimationController::PlayRunAnimation>();
+        pac->Invoke<&PlayerAnimationController::PlayRunAnimation>(1.0f);
     }
 }
 
@@ -165,7 +165,7 @@ void PlayerScript::LeftSwiped() {
     --currentLane;
     if (isGrounded)
         if (PlayerAnimationController* pac = PlayerAnimationController::instance())
-            pac->Invoke("PlayRunAnimation", 0.2f);
+            pac->Invoke<&PlayerAnimationController::PlayRunAnimation>(0.2f);
 }
 
 void PlayerScript::RightSwiped() {
@@ -175,5 +175,5 @@ void PlayerScript::RightSwiped() {
     ++currentLane;
     if (isGrounded)
         if (PlayerAnimationController* pac = PlayerAnimationController::instance())
-            pac->Invoke("PlayRunAnimation", 0.2f);
+            pac->Invoke<&PlayerAnimationController::PlayRunAnimation>(0.2f);
 }

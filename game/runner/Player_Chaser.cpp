@@ -16,12 +16,12 @@ void Player_Chaser::Awake() {
 
 void Player_Chaser::Jump() {
     if (auto* a = anim.get()) a->Play("Jump_d1");
-    Invoke("PlayRunAnim", 0.8f);
+    Invoke<&Player_Chaser::PlayRunAnim>(0.8f);
 }
 
 void Player_Chaser::Slide() {
     if (auto* a = anim.get()) a->Play("Roll");
-    Invoke("PlayRunAnim", 0.8f);
+    Invoke<&Player_Chaser::PlayRunAnim>(0.8f);
 }
 
 void Player_Chaser::PlayRunAnim() {
@@ -29,7 +29,7 @@ void Player_Chaser::PlayRunAnim() {
 }
 
 void Player_Chaser::PickUpCharacter() {
-    Invoke("pick", 0.1f);
+    Invoke<&Player_Chaser::pick>(0.1f);
 }
 
 void Player_Chaser::pick() {

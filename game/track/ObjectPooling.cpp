@@ -58,12 +58,12 @@ ENG_DEFINE_COMPONENT(DestroyObstacle) {
 }
 
 void DestroyObstacle::OnEnable() {
-    InvokeRepeating("CheckForCameraPosition", 1, 2);
+    InvokeRepeating<&DestroyObstacle::CheckForCameraPosition>(1, 2);
 }
 
 void DestroyObstacle::OnDisable() {
     // Each reuse starts its own check; a check left running would double up.
-    CancelInvoke("CheckForCameraPosition");
+    CancelInvoke<&DestroyObstacle::CheckForCameraPosition>();
 }
 
 void DestroyObstacle::CheckForCameraPosition() {
@@ -77,7 +77,7 @@ ENG_DEFINE_COMPONENT(DestroyPowerUp) {
 }
 
 void DestroyPowerUp::Start() {
-    InvokeRepeating("CheckForCameraPosition", 1, 1);
+    InvokeRepeating<&DestroyPowerUp::CheckForCameraPosition>(1, 1);
 }
 
 void DestroyPowerUp::CheckForCameraPosition() {

@@ -68,7 +68,7 @@ ENG_DEFINE_COMPONENT(DestroyPointOnPlatform) {
 }
 
 void DestroyPointOnPlatform::Start() {
-    InvokeRepeating("CheckForCameraPosition", 1, 1);
+    InvokeRepeating<&DestroyPointOnPlatform::CheckForCameraPosition>(1, 1);
 }
 
 void DestroyPointOnPlatform::CheckForCameraPosition() {

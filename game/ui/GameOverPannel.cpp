@@ -134,7 +134,7 @@ eng::Routine GameOverPannel::WaitTimer() {
     }
     eng::SetActive(saveMePanel, false);
     eng::SetActive(gameOverPanel, false);
-    Invoke("gameOverPannelFunc", 4.5f);
+    Invoke<&GameOverPannel::gameOverPannelFunc>(4.5f);
 }
 
 void GameOverPannel::gameOverPannelFunc() {
@@ -155,7 +155,7 @@ void GameOverPannel::SaveCallBack() {
     if (!stats || !flags) return;
     if (stats->CoinsCount() < flags->saveMeCoins) {
         eng::SetActive(notEnoughCoin, true);
-        Invoke("HidePopUp", 1.0f);
+        Invoke<&GameOverPannel::HidePopUp>(1.0f);
         return;
     }
     stats->CoinsCount(stats->CoinsCount() - flags->saveMeCoins);
@@ -198,7 +198,7 @@ void GameOverPannel::ContinueSteps() {
     Game::gameState = Game::GameState::Start;
     Game::gameState = Game::GameState::Playing;
     saveMeCheck = true;
-    Invoke("PlayerSaveFunc", 0.3f);
+    Invoke<&GameOverPannel::PlayerSaveFunc>(0.3f);
 }
 
 void GameOverPannel::ContinioueInGameCallBack() {
@@ -221,7 +221,7 @@ void GameOverPannel::PlayerSaveFunc() {
 void GameOverPannel::RewardedBtnClick2xCoin() {
     saveMeCheck = false;
     eng::SetActive(videoAdsPopUp, true);
-    Invoke("disableAdsPopUp", 0.3f);
+    Invoke<&GameOverPannel::disableAdsPopUp>(0.3f);
 }
 
 void GameOverPannel::RewardAfterVideoForSave() {

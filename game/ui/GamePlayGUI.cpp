@@ -64,7 +64,7 @@ void GamePlayGUI::Update() {
     GameStats* stats = GameManager::Stats();
     if (stats && score > stats->HighScore() && !oneTimeShowHighScoreText) {
         if (eng::GameObject* t = highScoreText.get()) t->SetActive(false);
-        if (!IsInvoking("highScoreShow")) Invoke("highScoreShow", 1.5f);
+        if (!IsInvoking<&GamePlayGUI::highScoreShow>()) Invoke<&GamePlayGUI::highScoreShow>(1.5f);
     }
     // Nested steps, each applied once per run.
     if (score >= 3001) {

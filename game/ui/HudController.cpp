@@ -71,15 +71,15 @@ void HudController::Start() {
     if (eng::Text* t = unicronPurchaseNo.get())
         t->text =
             std::to_string(GameManager::Stats() ? GameManager::Stats()->UnicornPurchase() : 0);
-    Invoke("BlinkNumberOfUnicorns", 4.0f);
-    Invoke("HideNumberofUnicorn", 6.0f);
-    InvokeRepeating("PowerUpCreate", 3.0f, 15.0f);
+    Invoke<&HudController::BlinkNumberOfUnicorns>(4.0f);
+    Invoke<&HudController::HideNumberofUnicorn>(6.0f);
+    InvokeRepeating<&HudController::PowerUpCreate>(3.0f, 15.0f);
 }
 
 void HudController::DoubleTapBuyerPopUpActive() {
     if (Shown(pausePanel)) return;
     eng::SetActive(numberofUnicornIcon, true);
-    Invoke("HideDoubleTapIcon", 2.3f);
+    Invoke<&HudController::HideDoubleTapIcon>(2.3f);
     if (eng::Text* t = unicronPurchaseNo.get())
         t->text =
             std::to_string(GameManager::Stats() ? GameManager::Stats()->UnicornPurchase() : 0);

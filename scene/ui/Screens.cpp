@@ -78,8 +78,8 @@ eng::Text& Counter(eng::World& w, GameObject& parent, const char* name, Vec2 anc
 void BackOnlyScreen(GameObject& root, eng::World& w, const char* title, BaseMenu& screen) {
     Paint(Fill(w, root, "Shade"), kShade);
     GameObject& panel = Dialog(w, root, "Panel", {460, 560}, title);
-    MakeButton(w, panel, "BackButton", "BACK", {0.5f, 0}, {0, 70}, {240, 84}, kOrange, &screen,
-               "BackBtnPressed");
+    MakeButton<&BaseMenu::BackBtnPressed>(w, panel, "BackButton", "BACK", {0.5f, 0}, {0, 70},
+                                          {240, 84}, kOrange, &screen);
 }
 
 BaseMenu* MainMenu(eng::World& w) {
@@ -143,23 +143,26 @@ BaseMenu* MainMenu(eng::World& w) {
     bt.bold = true;
     s.highScoretext = &bt;
 
-    eng::Button& sound =
-        MakeButton(w, items, "SoundButton", "", {1, 0}, {-62, 70}, {76, 76}, kBlue, &s, "Sound");
+    eng::Button& sound = MakeButton<&MainMenuScreen::Sound>(w, items, "SoundButton", "", {1, 0},
+                                                            {-62, 70}, {76, 76}, kBlue, &s);
     s._SoundImage = sound.gameObject().GetComponent<eng::Image>();
     s._SoundOnSprite = eng::Resources::LoadTexture("icon_sound_on");
     s._SoundOffSprite = eng::Resources::LoadTexture("icon_sound_off");
     s._SoundImage->sprite = s._SoundOnSprite;
 
-    MakeButton(w, items, "PlayButton", "PLAY", {0.5f, 0}, {0, 250}, {320, 116}, kGreen, &s,
-               "PlayButtonClicked");
-    MakeButton(w, items, "MenuButton", "MORE", {0, 0}, {62, 70}, {100, 76}, kBlue, &s,
-               "MenuBtnCallBack");
+    MakeButton<&MainMenuScreen::PlayButtonClicked>(w, items, "PlayButton", "PLAY", {0.5f, 0},
+                                                   {0, 250}, {320, 116}, kGreen, &s);
+    MakeButton<&MainMenuScreen::MenuBtnCallBack>(w, items, "MenuButton", "MORE", {0, 0}, {62, 70},
+                                                 {100, 76}, kBlue, &s);
 
     // The fold-out row slides in from the left.
     const char* names[] = {"StoreButton", "CharacterButton", "MissionsButton", "DailyButton"};
     const char* labels[] = {"STORE", "GIRLS", "GOALS", "DAILY"};
-    const char* methods[] = {"StoreCallBack", "CharacterSelectCallBack", "MissionsBtnCallBack",
-                             "DailyChallengeBtnCallBack"};
+    const eng::MethodKey methods[] = {
+        eng::MethodKeyOf<&MainMenuScreen::StoreCallBack>(),
+        eng::MethodKeyOf<&MainMenuScreen::CharacterSelectCallBack>(),
+        eng::MethodKeyOf<&MainMenuScreen::MissionsBtnCallBack>(),
+        eng::MethodKeyOf<&MainMenuScreen::DailyChallengeBtnCallBack>()};
     for (int i = 0; i < 4; ++i) {
         eng::Vec2 at{170.0f + 100.0f * static_cast<float>(i), 70};
         eng::Button& b = MakeButton(w, items, names[i], labels[i], {0, 0}, {-120, at.y}, {92, 70},
@@ -194,17 +197,19 @@ BaseMenu* MainMenu(eng::World& w) {
     auto* notice = gdpr.AddComponent<GDRPPopupCallbacks>();
     s.GDPRPopup = gdpr;
     GameObject& settings = Hidden(Dialog(w, root, "SettingsPopup", {440, 300}, "SETTINGS"));
-    MakeButton(w, settings, "Yes", "YES", {0.5f, 0}, {-100, 60}, {160, 70}, kGreen, &s,
-               "OnSettingsYesClicked");
-    MakeButton(w, settings, "No", "NO", {0.5f, 0}, {100, 60}, {160, 70}, kRed, &s,
-               "OnSettingsNoClicked");
+    MakeButton<&MainMenuScreen::OnSettingsYesClicked>(w, settings, "Yes", "YES", {0.5f, 0},
+                                                      {-100, 60}, {160, 70}, kGreen, &s);
+    MakeButton<&MainMenuScreen::OnSettingsNoClicked>(w, settings, "No", "NO", {0.5f, 0}, {100, 60},
+                                                     {160, 70}, kRed, &s);
     s.SettingsPopup = settings;
-    GameObject& accept = MakeButton(w, gdpr, "AccetptButton", "ACCEPT", {0.5f, 0.5f}, {0, -40},
-                                    {240, 80}, kGreen, notice, "AcceptedButtonClicked")
-                             .gameObject();
-    GameObject& ok = MakeButton(w, gdpr, "OkButton", "OK", {0.5f, 0.5f}, {0, -140}, {200, 80},
-                                kBlue, notice, "OnOkButtonClicked")
-                         .gameObject();
+    GameObject& accept =
+        MakeButton<&GDRPPopupCallbacks::AcceptedButtonClicked>(
+            w, gdpr, "AccetptButton", "ACCEPT", {0.5f, 0.5f}, {0, -40}, {240, 80}, kGreen, notice)
+            .gameObject();
+    GameObject& ok =
+        MakeButton<&GDRPPopupCallbacks::OnOkButtonClicked>(w, gdpr, "OkButton", "OK", {0.5f, 0.5f},
+                                                           {0, -140}, {200, 80}, kBlue, notice)
+            .gameObject();
     GameObject& afterAccept = Rect(w, gdpr, "AfterAccetpt", {0.5f, 0.5f}, {0, 60}, {420, 80});
     Label(w, afterAccept, "Text", "Thanks!", 30);
     GameObject& afterOk = Rect(w, gdpr, "AfterOk", {0.5f, 0.5f}, {0, 120}, {420, 80});
@@ -231,8 +236,8 @@ BaseMenu* Hud(eng::World& w) {
     GameObject& marker = Rect(w, root, "HighScoreMarker", {0.5f, 1}, {0, -100}, {220, 34});
     Label(w, marker, "Text", "BEAT YOUR BEST!", 22, kGold);
     binding->highScoreText = marker;
-    MakeButton(w, root, "PauseButton", "II", {1, 1}, {-48, -48}, {70, 70}, kBlue, &s,
-               "PauseCallBack");
+    MakeButton<&HudController::PauseCallBack>(w, root, "PauseButton", "II", {1, 1}, {-48, -48},
+                                              {70, 70}, kBlue, &s);
 
     // Power-up bars down the left side; index 1 has no bar.
     const char* barNames[] = {"MagnetBar", "", "DoubleCoinsBar", "JetpackBar"};
@@ -282,12 +287,12 @@ BaseMenu* Hud(eng::World& w) {
     GameObject& pause = Hidden(Fill(w, root, "PausePanel"));
     Paint(pause, kShade);
     GameObject& board = Dialog(w, pause, "Board", {440, 520}, "PAUSED");
-    MakeButton(w, board, "ResumeButton", "RESUME", {0.5f, 1}, {0, -170}, {280, 84}, kGreen, &s,
-               "ResumeCallBack");
-    MakeButton(w, board, "RestartButton", "RESTART", {0.5f, 1}, {0, -270}, {280, 84}, kOrange, &s,
-               "ReStart");
-    MakeButton(w, board, "HomeButton", "HOME", {0.5f, 1}, {0, -370}, {280, 84}, kBlue, &s,
-               "HomeCallBack");
+    MakeButton<&HudController::ResumeCallBack>(w, board, "ResumeButton", "RESUME", {0.5f, 1},
+                                               {0, -170}, {280, 84}, kGreen, &s);
+    MakeButton<&HudController::ReStart>(w, board, "RestartButton", "RESTART", {0.5f, 1}, {0, -270},
+                                        {280, 84}, kOrange, &s);
+    MakeButton<&HudController::HomeCallBack>(w, board, "HomeButton", "HOME", {0.5f, 1}, {0, -370},
+                                             {280, 84}, kBlue, &s);
     GameObject& word = Rect(w, board, "WordPannel", {0.5f, 0}, {0, 40}, {380, 50});
     Label(w, word, "Text", "TODAY'S WORD", 26, kWhite);
     s.wordPannel = word;
@@ -311,8 +316,8 @@ BaseMenu* GameOverScreen(eng::World& w) {
     tt.bold = true;
     s.timerText = &tt;
     // The continue button sits at the centre of the screen.
-    eng::Button& save = MakeButton(w, offer, "SaveMeButton", "", {0.5f, 0.5f}, {0, 0}, {300, 100},
-                                   kGreen, &s, "SaveCallBack");
+    eng::Button& save = MakeButton<&GameOverPannel::SaveCallBack>(
+        w, offer, "SaveMeButton", "", {0.5f, 0.5f}, {0, 0}, {300, 100}, kGreen, &s);
     GameObject& price = Rect(w, save.gameObject(), "Price", {0.5f, 0.5f}, {20, 0}, {200, 80});
     s.saveCoinText = &Label(w, price, "Text", "200", 44, kWhite);
     s.saveCoinText->bold = true;
@@ -320,14 +325,13 @@ BaseMenu* GameOverScreen(eng::World& w) {
     s.saveMeBtn = save.gameObject();
     GameObject& total = Rect(w, offer, "Balance", {0.5f, 0.5f}, {0, -80}, {360, 40});
     s.savemetotalCoinText = &Label(w, total, "Text", "0", 26, kGold);
-    MakeButton(w, offer, "AdButton", "WATCH AD", {0.5f, 0}, {0, 80}, {280, 80}, kBlue, &s,
-               "DisPanel");
+    MakeButton<&GameOverPannel::DisPanel>(w, offer, "AdButton", "WATCH AD", {0.5f, 0}, {0, 80},
+                                          {280, 80}, kBlue, &s);
 
     GameObject& reward = Hidden(Dialog(w, root, "RewardPanel", {440, 320}, "WATCH AN AD?"));
-    s.YesButton = &MakeButton(w, reward, "YesButton", "YES", {0.5f, 0}, {-100, 70}, {160, 76},
-                              kGreen, nullptr, "");
-    s.NoButton = &MakeButton(w, reward, "NoButton", "NO", {0.5f, 0}, {100, 70}, {160, 76}, kRed,
-                             nullptr, "");
+    s.YesButton =
+        &MakeButton(w, reward, "YesButton", "YES", {0.5f, 0}, {-100, 70}, {160, 76}, kGreen);
+    s.NoButton = &MakeButton(w, reward, "NoButton", "NO", {0.5f, 0}, {100, 70}, {160, 76}, kRed);
     s.RewardPanel = reward;
     GameObject& broke = Hidden(Rect(w, root, "NotEnoughCoin", {0.5f, 0.5f}, {0, 330}, {420, 70}));
     Paint(broke, kRed, 20);
@@ -346,13 +350,14 @@ BaseMenu* GameOverScreen(eng::World& w) {
     GameObject& doubled = Rect(w, final, "Doubled", {0.5f, 1}, {0, -270}, {380, 40});
     s.coinsNumber = {&Label(w, doubled, "A", "", 26, kGold),
                      &Label(w, doubled, "B", "", 26, kGold)};
-    MakeButton(w, final, "RestartButton", "RESTART", {0.5f, 0}, {0, 170}, {300, 90}, kGreen, &s,
-               "ReStart");
-    MakeButton(w, final, "HomeButton", "HOME", {0.5f, 0}, {0, 65}, {300, 80}, kBlue, &s,
-               "HomeCallBack");
-    s.Coin2XBtn = Hidden(MakeButton(w, final, "Coin2XButton", "2X COINS", {0.5f, 0}, {0, 270},
-                                    {260, 70}, kOrange, &s, "RewardedBtnClick2xCoin")
-                             .gameObject());
+    MakeButton<&GameOverPannel::ReStart>(w, final, "RestartButton", "RESTART", {0.5f, 0}, {0, 170},
+                                         {300, 90}, kGreen, &s);
+    MakeButton<&GameOverPannel::HomeCallBack>(w, final, "HomeButton", "HOME", {0.5f, 0}, {0, 65},
+                                              {300, 80}, kBlue, &s);
+    s.Coin2XBtn = Hidden(
+        MakeButton<&GameOverPannel::RewardedBtnClick2xCoin>(
+            w, final, "Coin2XButton", "2X COINS", {0.5f, 0}, {0, 270}, {260, 70}, kOrange, &s)
+            .gameObject());
     s.videoAdsPopUp = Hidden(Rect(w, root, "VideoAdsPopUp", {0.5f, 0.5f}, {0, 0}, {300, 80}));
     s.rateUsPop = Hidden(Rect(w, root, "RateUs", {0.5f, 0.5f}, {0, 0}, {300, 80}));
     return &s;

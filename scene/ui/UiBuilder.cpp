@@ -40,14 +40,21 @@ eng::Text& Label(eng::World& w, eng::GameObject& parent, const char* name, const
 
 eng::Button& MakeButton(eng::World& w, eng::GameObject& parent, const char* name,
                         const std::string& label, eng::Vec2 anchor, eng::Vec2 offset,
-                        eng::Vec2 size, eng::Color color, eng::Component* target,
-                        const char* method) {
+                        eng::Vec2 size, eng::Color color) {
     eng::GameObject& o = Rect(w, parent, name, anchor, offset, size);
     Paint(o, color, size.y * 0.3f);
     auto* b = o.AddComponent<eng::Button>();
-    if (target) b->onClick.push_back({eng::Ref<eng::Component>(target), method, {}});
     if (!label.empty()) Label(w, o, "Label", label, size.y * 0.42f, kWhite).bold = true;
     return *b;
+}
+
+eng::Button& MakeButton(eng::World& w, eng::GameObject& parent, const char* name,
+                        const std::string& label, eng::Vec2 anchor, eng::Vec2 offset,
+                        eng::Vec2 size, eng::Color color, eng::Component* target,
+                        eng::MethodKey method) {
+    eng::Button& b = MakeButton(w, parent, name, label, anchor, offset, size, color);
+    if (target) b.onClick.push_back({eng::Ref<eng::Component>(target), method, {}});
+    return b;
 }
 
 eng::Image& Bar(eng::World& w, eng::GameObject& parent, const char* name, eng::Color color) {

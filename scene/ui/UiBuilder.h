@@ -26,11 +26,25 @@ eng::GameObject& Fill(eng::World& w, eng::GameObject& parent, const char* name, 
 eng::Image& Paint(eng::GameObject& o, eng::Color color, float radius = 0);
 eng::Text& Label(eng::World& w, eng::GameObject& parent, const char* name, const std::string& text,
                  float size, eng::Color color = kWhite);
-// A button with a label; its click calls `method` on `target`.
+// A button with a label and no binding.
+eng::Button& MakeButton(eng::World& w, eng::GameObject& parent, const char* name,
+                        const std::string& label, eng::Vec2 anchor, eng::Vec2 offset,
+                        eng::Vec2 size, eng::Color color);
+// The same whose click calls `method` on `target`.
 eng::Button& MakeButton(eng::World& w, eng::GameObject& parent, const char* name,
                         const std::string& label, eng::Vec2 anchor, eng::Vec2 offset,
                         eng::Vec2 size, eng::Color color, eng::Component* target,
-                        const char* method);
+                        eng::MethodKey method);
+// The same with the operation checked against the target's class:
+// MakeButton<&HudController::PauseCallBack>(..., &hud).
+template <auto M, class T>
+eng::Button& MakeButton(eng::World& w, eng::GameObject& parent, const char* name,
+                        const std::string& label, eng::Vec2 anchor, eng::Vec2 offset,
+                        eng::Vec2 size, eng::Color color, T* target) {
+    eng::Button& b = MakeButton(w, parent, name, label, anchor, offset, size, color);
+    b.Bind<M>(target);
+    return b;
+}
 // A horizontal fill bar: a track with a filled image on top (returned).
 eng::Image& Bar(eng::World& w, eng::GameObject& parent, const char* name, eng::Color color);
 

@@ -85,7 +85,7 @@ TEST(UiInput, AClickIsAPressAndAReleaseOnTheSameShownButton) {
     GameObject& b = UiRect(*u.world, u.canvas, "b", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50});
     b.AddComponent<eng::Image>();
     auto* button = b.AddComponent<eng::Button>();
-    button->onClick.push_back({target, "Hit", {}});
+    button->Bind<&Clicks::Hit>(target);
     int listened = 0;
     button->AddListener([&] { ++listened; });
 
@@ -115,7 +115,7 @@ TEST(UiInput, ClonedButtonsCallTheirOwnCopyAndDropCodeListeners) {
     auto* owner = tmpl.AddComponent<Clicks>();
     GameObject& b = u.world->CreateObject("b", &tmpl);
     auto* button = b.AddComponent<eng::Button>();
-    button->onClick.push_back({owner, "Hit", {}});
+    button->Bind<&Clicks::Hit>(owner);
     button->AddListener([] { FAIL() << "listeners belong to one live button"; });
 
     GameObject& copy = u.world->Instantiate(tmpl);

@@ -36,9 +36,10 @@ class Probe : public eng::Component {
     void Ping() { ++calls; }
     void Repeat() {
         ++repeats;
-        if (repeats == 3) CancelInvoke("Repeat");
+        if (repeats == 3) CancelInvoke<&Probe::Repeat>();
     }
     void Take(int v) { calls += v; }
+    void Unregistered() { ++calls; }
 };
 
 ENG_DEFINE_COMPONENT(Probe) {
@@ -227,8 +228,8 @@ TEST_F(WorldTest, FindsByTagTypeAndPath) {
 TEST_F(WorldTest, DelayedCallsFollowScaledTimeAndCancel) {
     Probe* p = MakeProbe("p");
     tw.Frames(1);
-    p->Invoke("Ping", 0.5f);
-    EXPECT_TRUE(p->IsInvoking("Ping"));
+    p->Invoke<&Probe::Ping>(0.5f);
+    EXPECT_TRUE(p->IsInvoking<&Probe::Ping>());
     w().SetTimeScale(0);
     tw.Seconds(2);
     EXPECT_EQ(p->calls, 0) << "time scale 0 freezes delayed calls";
@@ -237,10 +238,10 @@ TEST_F(WorldTest, DelayedCallsFollowScaledTimeAndCancel) {
     EXPECT_EQ(p->calls, 0);
     tw.Seconds(0.1f);
     EXPECT_EQ(p->calls, 1);
-    EXPECT_FALSE(p->IsInvoking("Ping"));
+    EXPECT_FALSE(p->IsInvoking<&Probe::Ping>());
 
-    p->Invoke("Ping", 0.2f);
-    p->CancelInvoke("Ping");
+    p->Invoke<&Probe::Ping>(0.2f);
+    p->CancelInvoke<&Probe::Ping>();
     tw.Seconds(0.5f);
     EXPECT_EQ(p->calls, 1);
 }
@@ -248,7 +249,7 @@ TEST_F(WorldTest, DelayedCallsFollowScaledTimeAndCancel) {
 TEST_F(WorldTest, RepeatingCallsKeepTheirRateUntilCancelledFromInside) {
     Probe* p = MakeProbe("p");
     tw.Frames(1);
-    p->InvokeRepeating("Repeat", 1.0f, 0.5f);
+    p->InvokeRepeating<&Probe::Repeat>(1.0f, 0.5f);
     tw.Seconds(0.98f);
     EXPECT_EQ(p->repeats, 0);
     tw.Seconds(0.05f);
@@ -263,7 +264,7 @@ TEST_F(WorldTest, RepeatingCallsKeepTheirRateUntilCancelledFromInside) {
 TEST_F(WorldTest, DelayedCallsOfADestroyedComponentNeverRun) {
     Probe* p = MakeProbe("p");
     eng::Ref<Probe> ref(p);
-    p->Invoke("Ping", 0.1f);
+    p->Invoke<&Probe::Ping>(0.1f);
     w().Destroy(p->gameObject());
     tw.Seconds(0.5f);
     EXPECT_FALSE(ref);
@@ -273,9 +274,10 @@ TEST_F(WorldTest, DelayedCallsOfADestroyedComponentNeverRun) {
 TEST_F(WorldTest, UnknownOrBadCallsAreReportedNotRun) {
     testing_support::LogCapture log;
     Probe* p = MakeProbe("p");
-    p->Invoke("NoSuchThing", 0);
+    p->Invoke<&Probe::Unregistered>(0);
     EXPECT_EQ(w().pendingCallCount(), 0u);
-    EXPECT_EQ(log.lines.size(), 1u);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("Probe::Unregistered"), std::string::npos) << log.lines[0];
     std::string error;
     EXPECT_FALSE(w().CallMethod(*p, "Take", eng::CallArg{std::string("abc")}, &error));
     EXPECT_NE(error.find("not an integer"), std::string::npos) << error;
@@ -368,12 +370,25 @@ TEST_F(WorldTest, MessagesReachTheNamedObjectNextFrame) {
     testing_support::LogCapture log;
     Probe* p = MakeProbe("bridge");
     w().PostMessage("bridge", "Take", "5");
+    w().PostMessage<&Probe::Take>("bridge", "2");
     w().PostMessage("nobody", "Take", "5");
     EXPECT_EQ(p->calls, 0);
     tw.Frames(1);
-    EXPECT_EQ(p->calls, 5);
+    EXPECT_EQ(p->calls, 7);
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_NE(log.lines[0].find("nobody"), std::string::npos);
+}
+
+TEST_F(WorldTest, MessageNamesFromOutsideAreCheckedAtTheDoor) {
+    testing_support::LogCapture log;
+    Probe* p = MakeProbe("bridge");
+    EXPECT_FALSE(w().PostMessage("bridge", "Tkae", "5"));
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("Tkae"), std::string::npos) << log.lines[0];
+    w().PostMessage<&Probe::Unregistered>("bridge", "");
+    EXPECT_EQ(log.lines.size(), 2u);
+    tw.Frames(1);
+    EXPECT_EQ(p->calls, 0);
 }
 
 TEST_F(WorldTest, HugeFrameTimesAreClamped) {
@@ -389,7 +404,7 @@ TEST_F(WorldTest, SteadyFramesAllocateNothing) {
         o.AddComponent<Quiet>();
     }
     Probe* p = MakeProbe("t");  // short enough that its own event strings do not allocate
-    p->InvokeRepeating("Ping", 0.0f, 0.1f);
+    p->InvokeRepeating<&Probe::Ping>(0.0f, 0.1f);
     GameObject& wo = w().CreateObject("walker");
     auto* walker = wo.AddComponent<Walker>();
     tw.Frames(3);

@@ -196,8 +196,8 @@ TEST(CollisionRules, LetterWithoutAnIndexOnlyShowsThePopUp) {
         logged |= l.rfind("error: ", 0) == 0 && l.find("'A'") != std::string::npos;
     EXPECT_TRUE(logged);
     EXPECT_EQ(LiveRun::Count(t.Sounds(), "oneshot", "letter", "oneshot"), 0);
-    EXPECT_FALSE(t.rules().IsInvoking("waitLetter"));
-    EXPECT_FALSE(t.rules().IsInvoking("DisableDailyChallengePopUp"));
+    EXPECT_FALSE(t.rules().IsInvoking<&PlayerCollisionDetector::waitLetter>());
+    EXPECT_FALSE(t.rules().IsInvoking<&PlayerCollisionDetector::DisableDailyChallengePopUp>());
     t.Frames(1);
     EXPECT_TRUE(ref && ref->activeSelf()) << "the letter stays";
 }

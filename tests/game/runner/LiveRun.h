@@ -61,7 +61,8 @@ struct LiveRun {
         Frames(2);
         MainMenuScreen::Instance()->PlayButtonClicked();
         Frames(1);
-        if (HudController* hud = HudController::Instance()) hud->CancelInvoke("PowerUpCreate");
+        if (HudController* hud = HudController::Instance())
+            hud->CancelInvoke<&HudController::PowerUpCreate>();
         Frames(settle);
     }
 
@@ -71,7 +72,8 @@ struct LiveRun {
         Frames(1);
         if (BlockManager* bm = BlockManager::instance()) bm->SetTestBlocks({"Empty"});
         Frames(2);
-        if (HudController* hud = HudController::Instance()) hud->CancelInvoke("PowerUpCreate");
+        if (HudController* hud = HudController::Instance())
+            hud->CancelInvoke<&HudController::PowerUpCreate>();
     }
 
     PlayerScript& runner() { return *PlayerScript::instance(); }

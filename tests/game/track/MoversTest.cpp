@@ -201,7 +201,9 @@ TEST(AnimParticleScript, SwitchesItsParticleObjectOn) {
         a.particleObj = particles = &p;
     });
     std::string error;
-    ASSERT_TRUE(t.w.CallMethod(*s, "animParticleFunc", {}, &error)) << error;
+    ASSERT_TRUE(
+        t.w.CallMethod(*s, eng::MethodKeyOf<&AnimParticleScript::animParticleFunc>(), {}, &error))
+        << error;
     EXPECT_TRUE(particles->activeSelf());
 }
 
