@@ -1,5 +1,7 @@
 #include "game/ui/GameOverPannel.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
 #include "engine/animation/Animation.h"
@@ -98,7 +100,9 @@ void GameOverPannel::GameOverCallBack() {
     StartCoroutine(WaitTimer());
     ScriptDontDestory* flags = ScriptDontDestory::Instance();
     if (flags) {
-        flags->saveMeCoins *= 2;
+        // Doubles with every offer, up to the largest count it can hold.
+        constexpr int kMost = std::numeric_limits<int>::max();
+        flags->saveMeCoins = flags->saveMeCoins > kMost / 2 ? kMost : flags->saveMeCoins * 2;
         SetText(saveCoinText, std::to_string(flags->saveMeCoins));
     }
     saveMeCheck = false;
@@ -153,12 +157,13 @@ void GameOverPannel::SaveCallBack() {
     GameStats* stats = GameManager::Stats();
     ScriptDontDestory* flags = ScriptDontDestory::Instance();
     if (!stats || !flags) return;
-    if (stats->CoinsCount() < flags->saveMeCoins) {
+    const int price = std::max(flags->saveMeCoins, 0);  // a continue never pays out
+    if (stats->CoinsCount() < price) {
         eng::SetActive(notEnoughCoin, true);
         Invoke<&GameOverPannel::HidePopUp>(1.0f);
         return;
     }
-    stats->CoinsCount(stats->CoinsCount() - flags->saveMeCoins);
+    stats->CoinsCount(stats->CoinsCount() - price);
     ContinueSteps();
 }
 

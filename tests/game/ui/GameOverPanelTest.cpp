@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "engine/ui/Widgets.h"
@@ -67,6 +68,36 @@ TEST(GameOverPanel, ContinueByCoinsNeedsThePriceAndChargesItOnce) {
         } else {
             EXPECT_EQ(t.stack(), States{State::HUDController});
         }
+    }
+}
+
+// The price doubles with every offer of a run; after two dozen it stops at
+// the largest count instead of wrapping, and a continue never adds coins.
+TEST(GameOverPanel, ContinuePriceStopsAtTheLargestCount) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    struct Case {
+        int before, offer, coins, left;
+        bool continues;
+    };
+    const Case cases[] = {
+        {100 << 23, 100 << 24, 100 << 24, 0, true},
+        {100 << 24, kMax, 1'000'000, 1'000'000, false},
+        {kMax, kMax, 1'000'000, 1'000'000, false},
+        {kMax, kMax, kMax, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("price before the offer " + std::to_string(c.before) + ", " +
+                     std::to_string(c.coins) + " coins");
+        const int before = c.before, coins = c.coins;
+        Over t([&](Over& o) {
+            ScriptDontDestory::Instance()->saveMeCoins = before;
+            o.prefs->SetInt("coins", coins);
+        });
+        EXPECT_EQ(ScriptDontDestory::Instance()->saveMeCoins, c.offer);
+        EXPECT_EQ(t.panel().saveCoinText->text, std::to_string(c.offer));
+        t.panel().SaveCallBack();
+        EXPECT_EQ(t.coins(), c.left);
+        EXPECT_EQ(t.panel().saveMeCheck, c.continues);
     }
 }
 
