@@ -1,6 +1,8 @@
 #include "game/audio/SoundManager.h"
 
 #include "engine/core/Singleton.h"
+#include "game/core/GameManager.h"
+#include "game/data/GameStats.h"
 
 ENG_DEFINE_COMPONENT(SoundManager) {}
 
@@ -44,4 +46,15 @@ void SoundManager::StopOneShot() {
 void SoundManager::SetMuted(bool muted) {
     for (auto* s : {oneshot.get(), otherLoop.get(), BGM.get()})
         if (s) s->mute = muted;
+}
+
+bool SoundManager::StoredSoundOn() {
+    GameStats* stats = GameManager::Stats();
+    return !stats || stats->IsSoundOn() != "False";
+}
+
+// Every load builds the sources anew; a run may start without the main menu
+// (a restart), so the sources take the stored switch here.
+void SoundManager::Start() {
+    SetMuted(!StoredSoundOn());
 }

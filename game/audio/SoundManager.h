@@ -26,6 +26,10 @@ class SoundManager : public eng::Component {
     void PlayOtherLoop();
     void StopOneShot();
     void SetMuted(bool muted);
+    // The player's stored sound switch, as it stands now.
+    static bool StoredSoundOn();
+
+    void Start() override;
 
   private:
     static inline eng::Ref<SoundManager> instance;

@@ -1,5 +1,7 @@
 #include "game/audio/_SoundManager.h"
 
+#include "game/audio/SoundManager.h"
+
 ENG_DEFINE_COMPONENT(_SoundManager) {
     ENG_METHOD(MenuSound);
     ENG_METHOD(Play_Gameplay_Sound);
@@ -34,6 +36,15 @@ void _SoundManager::Awake() {
     instance_ = this;
     (void)isSoundOn;
     MenuSound();
+}
+
+void _SoundManager::Start() {
+    SetMuted(!SoundManager::StoredSoundOn());
+}
+
+void _SoundManager::SetMuted(bool muted) {
+    for (auto* s : {_audioSource.get(), BG_Source.get(), TickAudioSource.get()})
+        if (s) s->mute = muted;
 }
 
 void _SoundManager::MenuSound() {

@@ -31,7 +31,10 @@ class _SoundManager : public eng::Component {
     void WaterFall();
     void TickSound();
 
+    void SetMuted(bool muted);
+
     void Awake() override;
+    void Start() override;
 
   private:
     bool isSoundOn = true;

@@ -9,6 +9,7 @@
 #include "game/ads/AdEmpty.h"
 #include "game/ads/AdsManager.h"
 #include "game/audio/SoundManager.h"
+#include "game/audio/_SoundManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/GamePlayManager.h"
 #include "game/core/MenuManager.h"
@@ -139,9 +140,11 @@ void MainMenuScreen::Sound() {
         _soundOn = false;
         if (eng::Image* img = _SoundImage.get()) img->sprite = _SoundOffSprite;
         if (sm) sm->SetMuted(true);
+        if (_SoundManager* fx = _SoundManager::Instance()) fx->SetMuted(true);
         if (stats) stats->IsSoundOn("False");
     } else {
         if (sm) sm->SetMuted(false);
+        if (_SoundManager* fx = _SoundManager::Instance()) fx->SetMuted(false);
         if (eng::Image* img = _SoundImage.get()) img->sprite = _SoundOnSprite;
         _soundOn = true;
         if (stats) stats->IsSoundOn("True");
