@@ -4,6 +4,7 @@
 #include <cmath>
 #include <deque>
 #include <iostream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -64,6 +65,8 @@ std::string_view Word(std::string_view s, std::string_view& rest) {
     return s.substr(0, sp);
 }
 
+// A whole word as a number of type T; false for anything else, and for a
+// value that T cannot hold (1e39 is no float).
 template <class T>
 bool ParseNumber(std::string_view s, T& out) {
     if (s.empty()) return false;
@@ -71,7 +74,9 @@ bool ParseNumber(std::string_view s, T& out) {
         std::string copy(s);
         char* end = nullptr;
         double v = std::strtod(copy.c_str(), &end);
-        if (end != copy.c_str() + copy.size() || !std::isfinite(v)) return false;
+        if (end != copy.c_str() + copy.size() || !std::isfinite(v) ||
+            std::fabs(v) > static_cast<double>(std::numeric_limits<T>::max()))
+            return false;
         out = static_cast<T>(v);
         return true;
     } else {
@@ -81,6 +86,12 @@ bool ParseNumber(std::string_view s, T& out) {
 }
 
 // A float as JSON with its shortest decimal form (0.167, not 0.16699999...).
+// One JSON line. Text from a script, a save or the command line may hold
+// bytes that are not UTF-8; they print as U+FFFD rather than stop the run.
+std::string JsonLine(const json& j) {
+    return j.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
 json FloatJson(float f) {
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf, f);
@@ -172,7 +183,7 @@ struct SimDriver::Impl {
     void Error(const std::string& message) {
         json j;
         j["error"] = "line " + std::to_string(lineNo) + ": " + message;
-        out << j.dump() << "\n";
+        out << JsonLine(j) << "\n";
         out.flush();
     }
 
@@ -361,18 +372,24 @@ struct SimDriver::Impl {
         for (auto& e : eng::AudioSource::TakeEvents())
             sounds.push_back({{"source", e.source}, {"clip", e.clip}, {"mode", e.mode}});
         j["sounds"] = sounds;
+        // The store's keys are unique, so entries are appended as they come: a
+        // keyed insert into an ordered object searches it first, which made a
+        // dump quadratic in the number of keys.
         json prefs = json::object(), types = json::object();
+        auto& prefList = prefs.get_ref<json::object_t&>();
+        auto& typeList = types.get_ref<json::object_t&>();
         for (auto& e : store->All()) {
-            std::visit(
-                [&](auto& v) {
+            json value = std::visit(
+                [&](auto& v) -> json {
                     using V = std::decay_t<decltype(v)>;
                     if constexpr (std::is_same_v<V, float>)
-                        prefs[e.key] = FloatJson(v);
+                        return FloatJson(v);
                     else
-                        prefs[e.key] = v;
+                        return v;
                 },
                 e.value);
-            types[e.key] = eng::PrefTypeName(e.type());
+            prefList.Container::emplace_back(e.key, std::move(value));
+            typeList.Container::emplace_back(e.key, eng::PrefTypeName(e.type()));
         }
         j["prefs"] = prefs;
         j["prefTypes"] = types;
@@ -447,6 +464,8 @@ struct SimDriver::Impl {
         if (line.empty() || line[0] == '#') return true;
         std::string_view rest;
         std::string_view cmd = Word(line, rest);
+        if ((cmd == "dump" || cmd == "quit" || cmd == "relaunch") && !rest.empty())
+            return Error(std::string(cmd) + " takes nothing"), true;
         if (cmd == "frames") {
             int64_t n;
             if (!ParseNumber(rest, n) || n < 0)
@@ -454,9 +473,11 @@ struct SimDriver::Impl {
             else
                 RunFrames(n);
         } else if (cmd == "wait") {
+            // Bounded so that the frame count always fits its integer.
+            constexpr double kMaxWait = 1e12;
             double s;
-            if (!ParseNumber(rest, s) || s < 0)
-                Error("wait takes a non-negative number of seconds");
+            if (!ParseNumber(rest, s) || s < 0 || s > kMaxWait)
+                Error("wait takes a non-negative number of seconds, at most 1e12");
             else
                 RunFrames(static_cast<int64_t>(std::ceil(s * options.fps - 1e-9)));
         } else if (cmd == "call") {
@@ -536,7 +557,7 @@ struct SimDriver::Impl {
             }
             Launch();
         } else if (cmd == "dump") {
-            out << Dump().dump() << "\n";
+            out << JsonLine(Dump()) << "\n";
             out.flush();
         } else if (cmd == "quit") {
             return false;
@@ -589,7 +610,14 @@ bool SimDriver::Start(std::string& error) {
 }
 
 bool SimDriver::RunLine(const std::string& line) {
-    return impl_->Run(line);
+    // A line that fails in a way nobody foresaw still gets its error line,
+    // and the script goes on.
+    try {
+        return impl_->Run(line);
+    } catch (const std::exception& e) {
+        impl_->Error(std::string("cannot carry out the line: ") + e.what());
+        return true;
+    }
 }
 
 void SimDriver::RunScript(std::istream& in) {

@@ -198,6 +198,11 @@ class ScriptPresenter final : public eng::WorldSystem {
 };
 
 int RunScript(Frontend& f, const Options& o) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(o.script, ec)) {
+        Say("the script " + o.script + " is a folder");
+        return 2;
+    }
     std::ifstream file(o.script);
     if (!file) {
         Say("cannot read script " + o.script);
@@ -303,7 +308,14 @@ int main(int argc, char** argv) {
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     for (int i = 0; i < SDL_NumJoysticks(); ++i)
         if (SDL_IsGameController(i)) SDL_GameControllerOpen(i);
-    const int rc = options->script.empty() ? RunGame(f, *options) : RunScript(f, *options);
+    int rc;
+    try {
+        rc = options->script.empty() ? RunGame(f, *options) : RunScript(f, *options);
+    } catch (const std::exception& e) {
+        // Said plainly rather than aborting; the window still closes in order.
+        Say(std::string("stopped: ") + e.what());
+        rc = 1;
+    }
     // GL objects go while their context lives, and SDL goes last.
     f.renderer.Release();
     f.window.Close();

@@ -1,6 +1,7 @@
 #include "engine/core/Object.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/core/Routine.h"
@@ -95,7 +96,12 @@ namespace detail {
 
 bool ArgToInt(const CallArg& a, long long& out, std::string* error) {
     if (auto* i = std::get_if<int>(&a)) return out = *i, true;
-    if (auto* f = std::get_if<float>(&a)) return out = static_cast<long long>(*f), true;
+    if (auto* f = std::get_if<float>(&a)) {
+        if (std::isfinite(*f) && std::fabs(*f) < 9.2e18f)
+            return out = static_cast<long long>(*f), true;
+        if (error) *error = std::to_string(*f) + " is not an integer";
+        return false;
+    }
     if (auto* s = std::get_if<std::string>(&a)) {
         auto r = std::from_chars(s->data(), s->data() + s->size(), out);
         if (r.ec == std::errc() && r.ptr == s->data() + s->size()) return true;
@@ -106,14 +112,21 @@ bool ArgToInt(const CallArg& a, long long& out, std::string* error) {
     return false;
 }
 
+bool OutOfRange(long long v, long long lo, long long hi, std::string* error) {
+    if (error)
+        *error = std::to_string(v) + " is out of range (" + std::to_string(lo) + " to " +
+                 std::to_string(hi) + ")";
+    return false;
+}
+
 bool ArgToFloat(const CallArg& a, float& out, std::string* error) {
     if (auto* i = std::get_if<int>(&a)) return out = static_cast<float>(*i), true;
     if (auto* f = std::get_if<float>(&a)) return out = *f, true;
     if (auto* s = std::get_if<std::string>(&a)) {
         char* end = nullptr;
         out = std::strtof(s->c_str(), &end);
-        if (!s->empty() && end == s->c_str() + s->size()) return true;
-        if (error) *error = "'" + *s + "' is not a number";
+        if (!s->empty() && end == s->c_str() + s->size() && std::isfinite(out)) return true;
+        if (error) *error = "'" + *s + "' is not a finite number";
         return false;
     }
     if (error) *error = "a number argument is needed";

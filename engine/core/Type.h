@@ -3,9 +3,11 @@
 // ticks they implement, and the operations that may be called by name
 // (delayed calls, buttons, host messages, scripts).
 #include <charconv>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -65,6 +67,13 @@ class TypeInfo {
 template <class T>
 class TypeBuilder;
 
+// Declared bounds of an enum that operations called by name take
+// (ENG_ENUM_BOUNDS); a call with a value outside them is refused.
+template <class E>
+struct EnumBounds {
+    static constexpr bool known = false;
+};
+
 namespace detail {
 
 template <class M>
@@ -79,6 +88,27 @@ struct MemberTraits<R (C::*)(A)> {
     using Class = C;
     using Arg = std::remove_cvref_t<A>;
 };
+
+// The values an operation taking A accepts: an enum with declared bounds
+// takes those, any other integer what its type can hold.
+template <class A>
+constexpr std::pair<long long, long long> IntBounds() {
+    if constexpr (std::is_enum_v<A>) {
+        if constexpr (EnumBounds<A>::known)
+            return {static_cast<long long>(EnumBounds<A>::first),
+                    static_cast<long long>(EnumBounds<A>::last)};
+        else
+            return IntBounds<std::underlying_type_t<A>>();
+    } else if constexpr (std::is_unsigned_v<A>) {
+        constexpr auto top = std::numeric_limits<A>::max();
+        constexpr auto llTop =
+            static_cast<unsigned long long>(std::numeric_limits<long long>::max());
+        return {0,
+                static_cast<long long>(static_cast<unsigned long long>(top) < llTop ? top : llTop)};
+    } else {
+        return {std::numeric_limits<A>::min(), std::numeric_limits<A>::max()};
+    }
+}
 
 template <class A>
 constexpr ArgKind KindOf() {
@@ -98,6 +128,7 @@ constexpr ArgKind KindOf() {
 }
 
 bool ArgToInt(const CallArg& a, long long& out, std::string* error);
+bool OutOfRange(long long v, long long lo, long long hi, std::string* error);
 bool ArgToFloat(const CallArg& a, float& out, std::string* error);
 bool ArgToBool(const CallArg& a, bool& out, std::string* error);
 std::string ArgToString(const CallArg& a);
@@ -119,6 +150,9 @@ bool InvokeThunk(Component& self, const CallArg& arg, std::string* error) {
     } else if constexpr (std::is_integral_v<A> || std::is_enum_v<A>) {
         long long v;
         if (!ArgToInt(arg, v, error)) return false;
+        constexpr auto bounds = IntBounds<A>();
+        if (v < bounds.first || v > bounds.second)
+            return OutOfRange(v, bounds.first, bounds.second, error);
         (obj.*M)(static_cast<A>(v));
     } else if constexpr (std::is_floating_point_v<A>) {
         float v;
@@ -210,6 +244,16 @@ struct TypeRegistration {
     static void Describe(::eng::TypeBuilder<T>& t);            \
                                                                \
   private:
+
+// At namespace scope after the enum: its first and last enumerators, with
+// every value between them valid.
+#define ENG_ENUM_BOUNDS(E, First, Last)      \
+    template <>                              \
+    struct eng::EnumBounds<E> {              \
+        static constexpr bool known = true;  \
+        static constexpr E first = E::First; \
+        static constexpr E last = E::Last;   \
+    }
 
 #define ENG_CONCAT_(a, b) a##b
 #define ENG_CONCAT(a, b) ENG_CONCAT_(a, b)

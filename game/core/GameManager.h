@@ -27,6 +27,7 @@ enum class ScreenState : int32_t {
     DailyChallengePannel = 10,
     ExitPopUp = 11,
 };
+ENG_ENUM_BOUNDS(ScreenState, MainMenu, ExitPopUp);
 
 // Saved navigation stacks by scene name for the menu manager. Nothing adds
 // entries today, so every menu manager starts with an empty stack.
