@@ -194,6 +194,16 @@ void GameOverPannel::NoButtonAction() {
 }
 
 void GameOverPannel::ContinueSteps() {
+    // One continue at a time (an advert reward may land during a paid one).
+    if (IsInvoking<&GameOverPannel::PlayerSaveFunc>()) return;
+    // A reward may arrive after the offer ran out: the high-score panel's
+    // switch to the final view must not follow, and the final view's freeze
+    // must not hold the continue back.
+    if (IsInvoking<&GameOverPannel::gameOverPannelFunc>()) {
+        CancelInvoke<&GameOverPannel::gameOverPannelFunc>();
+        if (SoundManager* sm = SoundManager::Instance()) sm->SetBGMVolume(1.0f);  // as it would
+    }
+    eng::Time::SetTimeScale(1);
     PlayerScript* runner = PlayerScript::instance();
     if (runner)
         if (eng::Animation* a = runner->ModelAnimation()) a->Play("Run_d2");
@@ -215,6 +225,10 @@ void GameOverPannel::PlayerSaveFunc() {
     GamePlayManager* gpm = GamePlayManager::Instance();
     if (gpm) eng::SetActive(gpm->playerSaveParticle, true);
     if (MenuManager* mm = MenuManager::Instance()) {
+        // Close what the offer's end put over this panel, then the panel.
+        const auto& stack = mm->navigationStack;
+        if (std::find(stack.begin(), stack.end(), GameManager::GameState::GameOver) != stack.end())
+            while (stack.back() != GameManager::GameState::GameOver) mm->PopMenu();
         mm->PopMenu();
         mm->PurgeNavigationStack();
         mm->PushMenu(GameManager::GameState::HUDController);
