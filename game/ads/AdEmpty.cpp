@@ -55,7 +55,18 @@ void AdEmpty::ADShowReward(const std::string& award) {
     eng::Log::Info("ADShowReward:" + award);
     // No answer will come for a request that never reached the host, so do
     // not leave the game frozen waiting for one.
-    if (!AdvertisingSystem::CallHost("ADShowReward", {award})) eng::Time::SetTimeScale(1);
+    if (!AdvertisingSystem::CallHost("ADShowReward", {award})) LiftOwnFreeze();
+}
+
+void AdEmpty::FreezeForAdvert() {
+    eng::Time::SetTimeScale(0);
+    frozeTime_ = true;
+}
+
+void AdEmpty::LiftOwnFreeze() {
+    if (!frozeTime_) return;
+    frozeTime_ = false;
+    eng::Time::SetTimeScale(1);
 }
 
 void AdEmpty::ShowRewardPanel(const std::string& dialog, std::function<void()> action) {
@@ -78,7 +89,7 @@ void AdEmpty::ReceiveRewardFromAndroid(const std::string& rewardIndex) {
         onReward = nullptr;
         action();
     }
-    eng::Time::SetTimeScale(1);
+    LiftOwnFreeze();
 }
 
 void AdEmpty::StartLoadPanel() {

@@ -29,8 +29,11 @@ class AdEmpty : public eng::Component {
     // A rewarded advert whose reward is `action`. With an empty dialog the
     // advert is requested at once.
     void ShowRewardPanel(const std::string& dialog, std::function<void()> action);
-    // The host's answer to a rewarded advert.
+    // The host's answer to a rewarded advert. It lifts only a freeze that
+    // the bridge made itself, never the player's pause or a panel's.
     void ReceiveRewardFromAndroid(const std::string& rewardIndex);
+    // Stops the game while an advert the player accepted plays.
+    void FreezeForAdvert();
     // Shows the loading panel for 2 s.
     void StartLoadPanel();
 
@@ -39,5 +42,7 @@ class AdEmpty : public eng::Component {
 
   private:
     eng::Routine LoadPanelRoutine();
+    void LiftOwnFreeze();
+    bool frozeTime_ = false;
     static inline eng::Ref<AdEmpty> instance;
 };

@@ -92,4 +92,34 @@ INSTANTIATE_TEST_SUITE_P(
                       PlatformCase{"NoHost", std::nullopt, Platform::MI, Platform::MI}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// The answer lifts the bridge's own freeze, and only that: a pause or a
+// panel that stopped the game stays stopped.
+TEST(AdEmptyAnswer, LiftsOnlyTheBridgesOwnFreeze) {
+    struct Case {
+        const char* name;
+        bool bridgeFroze;
+        float scaleBefore;  // what the game set after that
+        const char* answer;
+        float after;
+    };
+    const Case cases[] = {
+        {"own freeze, reward", true, 0, "Reward", 1}, {"own freeze, failure", true, 0, "fail", 1},
+        {"paused, failure", false, 0, "fail", 0},     {"paused, reward", false, 0, "Reward", 0},
+        {"running, failure", false, 1, "fail", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture quiet;
+        TestWorld tw;
+        AdEmpty* bridge = Spawn<AdEmpty>(*tw.world, "AdEmpty");
+        tw.Frames(1);
+        if (c.bridgeFroze) bridge->FreezeForAdvert();
+        eng::Time::SetTimeScale(c.scaleBefore);
+        bridge->ReceiveRewardFromAndroid(c.answer);
+        EXPECT_EQ(eng::Time::timeScale(), c.after);
+        bridge->ReceiveRewardFromAndroid(c.answer);
+        EXPECT_EQ(eng::Time::timeScale(), c.after) << "a second answer changes nothing";
+    }
+}
+
 }  // namespace
