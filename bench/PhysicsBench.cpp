@@ -23,7 +23,7 @@ struct Track {
 
 eng::GameObject& Place(eng::World& w, const char* name, eng::Vec3 at) {
     eng::GameObject& o = w.CreateObject(name);
-    o.transform().localPosition = at;
+    o.transform().SetLocalPosition(at);
     return o;
 }
 
@@ -68,7 +68,7 @@ void BM_PhysicsStepOnTrack(benchmark::State& state) {
     size_t allocs = 0;
     int64_t steps = 0;
     for (auto _ : state) {
-        if (tr.localPosition.z > kTrackLength * lengths - 10) tr.localPosition = {0, 0.02f, 0};
+        if (tr.localPosition().z > kTrackLength * lengths - 10) tr.SetLocalPosition({0, 0.02f, 0});
         testing_support::AllocationScope scope;
         t.runner->Move({0, -0.1f, 2});
         t.physics->FixedStep(kStep);

@@ -57,7 +57,7 @@ eng::Animation& RunnerClips(GameObject& model) {
 
 GameObject& Child(eng::World& w, const char* name, GameObject& parent, Vec3 local = {}) {
     GameObject& o = w.CreateObject(name, &parent);
-    o.transform().localPosition = local;
+    o.transform().SetLocalPosition(local);
     return o;
 }
 
@@ -133,8 +133,8 @@ void BuildRunner(eng::World& w, GameObject& canvas) {
     // The camera trails the runner from behind and above.
     GameObject& camObj = w.CreateObject("Main Camera");
     camObj.tag = "MainCamera";
-    camObj.transform().localPosition = {0, 11.0f, -26.0f};
-    camObj.transform().localRotation = eng::Quat::Euler(14, 0, 0);
+    camObj.transform().SetLocalPosition({0, 11.0f, -26.0f});
+    camObj.transform().SetLocalRotation(eng::Quat::Euler(14, 0, 0));
     auto* cam = camObj.AddComponent<eng::Camera>();
     cam->farClipPlane = 220;
     cam->fieldOfView = 60;

@@ -90,7 +90,7 @@ void Sphere(GameObject& o, Vec3 center, float radius) {
 
 GameObject& Child(eng::World& w, GameObject& parent, const char* name, Vec3 at) {
     GameObject& c = w.CreateObject(name, &parent);
-    c.transform().localPosition = at;
+    c.transform().SetLocalPosition(at);
     return c;
 }
 

@@ -71,6 +71,28 @@ struct Quat {
     Quat Inverse() const { return {-x, -y, -z, w}; }
 };
 
+// Object space to world space: the linear part by columns, then the offset.
+struct Affine {
+    Vec3 c0{1, 0, 0}, c1{0, 1, 0}, c2{0, 0, 1};
+    Vec3 t;
+    Vec3 Apply(Vec3 p) const { return c0 * p.x + c1 * p.y + c2 * p.z + t; }
+    Vec3 ApplyLinear(Vec3 v) const { return c0 * v.x + c1 * v.y + c2 * v.z; }
+    // This map after `inner`.
+    Affine operator*(const Affine& inner) const {
+        return {ApplyLinear(inner.c0), ApplyLinear(inner.c1), ApplyLinear(inner.c2),
+                Apply(inner.t)};
+    }
+    // Rotation, then scale along the rotated axes, then the offset.
+    static Affine Of(Vec3 position, const Quat& q, Vec3 scale) {
+        const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+        const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+        const float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+        return {Vec3{1 - 2 * (yy + zz), 2 * (xy + wz), 2 * (xz - wy)} * scale.x,
+                Vec3{2 * (xy - wz), 1 - 2 * (xx + zz), 2 * (yz + wx)} * scale.y,
+                Vec3{2 * (xz + wy), 2 * (yz - wx), 1 - 2 * (xx + yy)} * scale.z, position};
+    }
+};
+
 constexpr float kDeg2Rad = 0.017453292519943295f;
 
 inline float Clamp(float v, float lo, float hi) {

@@ -193,36 +193,44 @@ Transform* Transform::Find(std::string_view path) const {
     return const_cast<Transform*>(at);
 }
 
-Vec3 Transform::TransformPoint(Vec3 local) const {
-    Vec3 p = localPosition + localRotation.Rotate(local.Scaled(localScale));
-    return parent_ ? parent_->transform_.TransformPoint(p) : p;
+void Transform::MarkDirty() {
+    dirty_ = true;
+    if (watchers_ > 0 && !queued_) {
+        queued_ = true;
+        owner_->world().QueueMoved(*this);
+    }
+    for (GameObject* c : children_)
+        if (!c->transform_.dirty_) c->transform_.MarkDirty();
+}
+
+void Transform::Recompute() const {
+    const Affine local = Affine::Of(localPosition_, localRotation_, localScale_);
+    if (parent_) {
+        const Transform& up = parent_->transform_;
+        world_ = up.localToWorld() * local;
+        worldRotation_ = up.worldRotation_ * localRotation_;
+        lossyScale_ = up.lossyScale_.Scaled(localScale_);
+    } else {
+        world_ = local;
+        worldRotation_ = localRotation_;
+        lossyScale_ = localScale_;
+    }
+    dirty_ = false;
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
     Vec3 p = parent_ ? parent_->transform_.InverseTransformPoint(world) : world;
-    Vec3 q = localRotation.Inverse().Rotate(p - localPosition);
+    Vec3 q = localRotation_.Inverse().Rotate(p - localPosition_);
     auto inv = [](float s) { return s == 0 ? 0.0f : 1.0f / s; };
-    return {q.x * inv(localScale.x), q.y * inv(localScale.y), q.z * inv(localScale.z)};
-}
-
-Vec3 Transform::position() const {
-    return parent_ ? parent_->transform_.TransformPoint(localPosition) : localPosition;
+    return {q.x * inv(localScale_.x), q.y * inv(localScale_.y), q.z * inv(localScale_.z)};
 }
 
 void Transform::SetPosition(Vec3 world) {
-    localPosition = parent_ ? parent_->transform_.InverseTransformPoint(world) : world;
-}
-
-Quat Transform::rotation() const {
-    return parent_ ? parent_->transform_.rotation() * localRotation : localRotation;
+    SetLocalPosition(parent_ ? parent_->transform_.InverseTransformPoint(world) : world);
 }
 
 void Transform::SetRotation(Quat world) {
-    localRotation = parent_ ? parent_->transform_.rotation().Inverse() * world : world;
-}
-
-Vec3 Transform::lossyScale() const {
-    return parent_ ? parent_->transform_.lossyScale().Scaled(localScale) : localScale;
+    SetLocalRotation(parent_ ? parent_->transform_.rotation().Inverse() * world : world);
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
@@ -244,6 +252,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     } else {
         w.AttachRoot(*owner_);
     }
+    Moved();
     if (worldPositionStays) {
         SetPosition(worldPos);
         SetRotation(worldRot);

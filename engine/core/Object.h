@@ -78,9 +78,21 @@ class Ref {
 
 class Transform {
   public:
-    Vec3 localPosition;
-    Quat localRotation;
-    Vec3 localScale = Vec3::one();
+    const Vec3& localPosition() const { return localPosition_; }
+    const Quat& localRotation() const { return localRotation_; }
+    const Vec3& localScale() const { return localScale_; }
+    void SetLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        Moved();
+    }
+    void SetLocalRotation(Quat q) {
+        localRotation_ = q;
+        Moved();
+    }
+    void SetLocalScale(Vec3 s) {
+        localScale_ = s;
+        Moved();
+    }
 
     GameObject& gameObject() const { return *owner_; }
     Transform* parent() const;
@@ -92,22 +104,55 @@ class Transform {
     // children count. Nothing when a step is missing.
     Transform* Find(std::string_view path) const;
 
-    Vec3 position() const;
+    // World placement, kept until this transform or one above it moves.
+    const Affine& localToWorld() const {
+        if (dirty_) Recompute();
+        return world_;
+    }
+    Vec3 position() const { return localToWorld().t; }
     void SetPosition(Vec3 world);
-    Quat rotation() const;
+    Quat rotation() const {
+        if (dirty_) Recompute();
+        return worldRotation_;
+    }
     void SetRotation(Quat world);
-    Vec3 lossyScale() const;
-    Vec3 TransformPoint(Vec3 local) const;
+    Vec3 lossyScale() const {
+        if (dirty_) Recompute();
+        return lossyScale_;
+    }
+    Vec3 TransformPoint(Vec3 local) const { return localToWorld().Apply(local); }
     Vec3 InverseTransformPoint(Vec3 world) const;
     void Translate(Vec3 worldDelta) { SetPosition(position() + worldDelta); }
     void SetAsLastSibling();
 
+    // The world is told when a watched transform, or one above it, moves.
+    void Watch(bool on) {
+        watchers_ += on ? 1 : -1;
+        localToWorld();  // a clean transform reports its next move
+    }
+
   private:
     friend class World;
     friend class GameObject;
+    void Moved() {
+        if (!dirty_) MarkDirty();
+    }
+    void MarkDirty();
+    void Recompute() const;
+
+    Vec3 localPosition_;
+    Quat localRotation_;
+    Vec3 localScale_ = Vec3::one();
     GameObject* owner_ = nullptr;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
+    // A dirty transform's whole subtree is dirty, so marking stops there.
+    mutable Affine world_;
+    mutable Quat worldRotation_;
+    mutable Vec3 lossyScale_ = Vec3::one();
+    mutable bool dirty_ = true;
+    bool queued_ = false;  // on the world's list of moved watched transforms
+    int watchers_ = 0;
 };
 
 class Component {

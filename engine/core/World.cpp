@@ -69,6 +69,15 @@ World::~World() {
     if (g_current == this) g_current = previous_;
 }
 
+void World::TakeMovedTransforms(std::vector<Transform*>& out) {
+    out.clear();
+    out.swap(moved_);
+    for (Transform* t : out) {
+        t->queued_ = false;
+        t->localToWorld();
+    }
+}
+
 // ---------------------------------------------------------------- slots
 
 uint32_t World::AllocObjectSlot(GameObject* o) {
@@ -158,9 +167,9 @@ GameObject& World::CloneTree(const GameObject& src, GameObject* parent) {
     o.tag = src.tag;
     o.layer = src.layer;
     o.activeSelf_ = src.activeSelf_;
-    o.transform_.localPosition = src.transform_.localPosition;
-    o.transform_.localRotation = src.transform_.localRotation;
-    o.transform_.localScale = src.transform_.localScale;
+    o.transform_.localPosition_ = src.transform_.localPosition_;
+    o.transform_.localRotation_ = src.transform_.localRotation_;
+    o.transform_.localScale_ = src.transform_.localScale_;
     o.building_ = true;
     buildQueue_.push_back(ObjectRef(o));
     g_cloneMap->objects[CloneMap::Key(src.slot_, src.serial_)] = {o.slot_, o.serial_};
@@ -218,8 +227,8 @@ GameObject& World::Instantiate(const GameObject& original, GameObject* parent) {
 GameObject& World::Instantiate(const GameObject& original, Vec3 position, Quat rotation) {
     BuildScope scope(*this);
     GameObject& o = Instantiate(original, nullptr);
-    o.transform_.localPosition = position;
-    o.transform_.localRotation = rotation;
+    o.transform_.SetLocalPosition(position);
+    o.transform_.SetLocalRotation(rotation);
     return o;
 }
 
@@ -401,6 +410,7 @@ void World::Free(GameObject* o) {
     for (auto* ch : o->transform_.children_) Free(ch);
     o->transform_.children_.clear();
     --liveObjects_;
+    if (o->transform_.queued_) std::erase(moved_, &o->transform_);
     delete o;
 }
 

@@ -145,6 +145,11 @@ class World {
         return nullptr;
     }
 
+    // Watched transforms (see Transform::Watch) that moved, or had a parent
+    // move, since the last call; each once, with its placement read afresh.
+    // `out` is reused as the next list's storage.
+    void TakeMovedTransforms(std::vector<Transform*>& out);
+
     // Objects created inside a build scope wake (Awake/OnEnable) together when
     // the outermost scope closes, so that every object of a scene exists before
     // the first creation handler runs.
@@ -165,6 +170,7 @@ class World {
     void AttachComponent(GameObject& o, std::unique_ptr<Component> c);
     void SetObjectActive(GameObject& o, bool on);
     void SetObjectActiveRefresh(GameObject& o) { RefreshHierarchy(o); }
+    void QueueMoved(Transform& t) { moved_.push_back(&t); }
     void DetachRoot(GameObject& o);
     void AttachRoot(GameObject& o);
     void SetComponentEnabled(Component& c, bool on);
@@ -265,6 +271,7 @@ class World {
     std::vector<GameObject*> roots_;
     std::vector<GameObject*> templates_;
     size_t liveObjects_ = 0;
+    std::vector<Transform*> moved_;
     uint64_t nextSeq_ = 1;
 
     int buildDepth_ = 0;

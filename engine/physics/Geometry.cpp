@@ -10,24 +10,6 @@ namespace {
 constexpr int kIterations = 24;
 }  // namespace
 
-Affine WorldAffine(const Transform& tr) {
-    const Quat& q = tr.localRotation;
-    const Vec3 s = tr.localScale;
-    const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
-    const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
-    const float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
-    Affine local;
-    local.c0 = Vec3{1 - 2 * (yy + zz), 2 * (xy + wz), 2 * (xz - wy)} * s.x;
-    local.c1 = Vec3{2 * (xy - wz), 1 - 2 * (xx + zz), 2 * (yz + wx)} * s.y;
-    local.c2 = Vec3{2 * (xz + wy), 2 * (yz - wx), 1 - 2 * (xx + yy)} * s.z;
-    local.t = tr.localPosition;
-    const Transform* parent = tr.parent();
-    if (!parent) return local;
-    const Affine up = WorldAffine(*parent);
-    return {up.ApplyLinear(local.c0), up.ApplyLinear(local.c1), up.ApplyLinear(local.c2),
-            up.Apply(local.t)};
-}
-
 Vec3 LeastOverlapAxis(const RoundedBox& a, const RoundedBox& b, float& depth) {
     const float alo[3] = {a.lo.x, a.lo.y, a.lo.z}, ahi[3] = {a.hi.x, a.hi.y, a.hi.z};
     const float blo[3] = {b.lo.x, b.lo.y, b.lo.z}, bhi[3] = {b.hi.x, b.hi.y, b.hi.z};

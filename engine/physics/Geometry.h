@@ -13,16 +13,12 @@
 
 namespace eng::physics {
 
-// Object space to world space: the linear part by columns, then the offset.
-struct Affine {
-    Vec3 c0{1, 0, 0}, c1{0, 1, 0}, c2{0, 0, 1};
-    Vec3 t;
-    Vec3 Apply(Vec3 p) const { return c0 * p.x + c1 * p.y + c2 * p.z + t; }
-    Vec3 ApplyLinear(Vec3 v) const { return c0 * v.x + c1 * v.y + c2 * v.z; }
-};
+using eng::Affine;
 
-// Composes the same maps as Transform::TransformPoint, in one walk up the tree.
-Affine WorldAffine(const Transform& t);
+// The transform's own cached map to world space.
+inline const Affine& WorldAffine(const Transform& t) {
+    return t.localToWorld();
+}
 
 struct Aabb {
     Vec3 lo, hi;

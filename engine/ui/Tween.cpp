@@ -104,7 +104,7 @@ void Tweener::Update() {
 }
 
 void TweenScale::Apply(float e) {
-    transform().localScale = from + (to - from) * e;
+    transform().SetLocalScale(from + (to - from) * e);
 }
 
 void TweenPosition::Apply(float e) {
@@ -112,7 +112,7 @@ void TweenPosition::Apply(float e) {
     if (auto* rt = gameObject().GetComponent<RectTransform>())
         rt->anchoredPosition = {p.x, p.y};
     else
-        transform().localPosition = p;
+        transform().SetLocalPosition(p);
 }
 
 void TweenAlpha::Apply(float e) {

@@ -60,7 +60,7 @@ Rect RectTransform::CanvasRect() const {
     Rect p = ParentRect(gameObject());
     Vec2 amin{p.x + anchorMin.x * p.width, p.y + anchorMin.y * p.height};
     Vec2 amax{p.x + anchorMax.x * p.width, p.y + anchorMax.y * p.height};
-    Vec3 s = transform().localScale;
+    Vec3 s = transform().localScale();
     Vec2 size{(amax.x - amin.x + sizeDelta.x) * s.x, (amax.y - amin.y + sizeDelta.y) * s.y};
     Vec2 pivotAt{amin.x + (amax.x - amin.x) * pivot.x + anchoredPosition.x,
                  amin.y + (amax.y - amin.y) * pivot.y + anchoredPosition.y};

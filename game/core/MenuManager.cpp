@@ -194,8 +194,8 @@ void MenuManager::ShowMenu(BaseMenu* menu) {
     } else {
         eng::Log::Error("menu manager: no object tagged Canvas; screen shown at the root");
     }
-    copy.transform().localScale = eng::Vec3::one();
-    copy.transform().localPosition = eng::Vec3::zero();
+    copy.transform().SetLocalScale(eng::Vec3::one());
+    copy.transform().SetLocalPosition(eng::Vec3::zero());
     BaseMenu* created = copy.GetComponent<BaseMenu>();
     if (!created) {
         eng::Log::Error("menu manager: screen template has no screen component");

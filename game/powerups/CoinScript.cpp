@@ -22,15 +22,15 @@ void CoinScript::OnDisable() {
 void CoinScript::Update() {
     const float dt = eng::Time::deltaTime();
     eng::Transform& t = transform();
-    t.localRotation = t.localRotation * eng::Quat::Euler(0, kSpinDegreesPerSecond * dt, 0);
+    t.SetLocalRotation(t.localRotation() * eng::Quat::Euler(0, kSpinDegreesPerSecond * dt, 0));
     if (!moveCoinTowardsPlayer) return;
     PlayerScript* runner = PlayerScript::instance();
     if (!runner) return;
-    eng::Vec3 target = runner->transform().localPosition;
-    eng::Vec3 d = target - t.localPosition;
+    eng::Vec3 target = runner->transform().localPosition();
+    eng::Vec3 d = target - t.localPosition();
     float len = d.magnitude();
     float step = speed * dt;
-    t.localPosition = len <= step ? target : t.localPosition + d * (step / len);
+    t.SetLocalPosition(len <= step ? target : t.localPosition() + d * (step / len));
 }
 
 void CoinScript::OnTriggerEnter(eng::GameObject& other) {

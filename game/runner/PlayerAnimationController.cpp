@@ -19,7 +19,7 @@ void PlayerAnimationController::PlayRunAnimation() {
     eng::Animation* anim = runner ? runner->ModelAnimation() : nullptr;
     if (!unicorn && !jetpack) {
         if (anim) anim->Play("Run_d2");
-        transform().localRotation = eng::Quat::identity();
+        transform().SetLocalRotation(eng::Quat::identity());
     }
     if (jetpack && !unicorn && anim) anim->Play("Flying_d1");
 }

@@ -13,7 +13,7 @@ ENG_DEFINE_COMPONENT(TranslationScript) {}
 
 void TranslationScript::Start() {
     if (randomDirection && eng::Random::value() < 0.5f) direction = -direction;
-    const eng::Vec3 p = transform().localPosition;
+    const eng::Vec3 p = transform().localPosition();
     initialPoint = {p.x, p.y};
     angle = angle * -0.017453292f;
 }
@@ -36,8 +36,8 @@ void TranslationScript::FixedUpdate() {
         direction = -direction;
     }
     const eng::Vec2 d = TranslatePoint({});
-    eng::Vec3& lp = transform().localPosition;
-    lp = {initialPoint.x + d.x, initialPoint.y + d.y, lp.z};
+    eng::Transform& t = transform();
+    t.SetLocalPosition({initialPoint.x + d.x, initialPoint.y + d.y, t.localPosition().z});
 }
 
 eng::Vec2 TranslationScript::TranslatePoint(eng::Vec2) const {
@@ -62,7 +62,7 @@ ENG_DEFINE_COMPONENT(RotationScript) {}
 void RotationScript::FixedUpdate() {
     if (!rotate) return;
     eng::Transform& t = transform();
-    t.localRotation = t.localRotation * eng::Quat::Euler(0, 0, speed);
+    t.SetLocalRotation(t.localRotation() * eng::Quat::Euler(0, 0, speed));
 }
 
 ENG_DEFINE_COMPONENT(SpriteAnimation) {}

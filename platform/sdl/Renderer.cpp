@@ -1066,7 +1066,7 @@ void Renderer::UiNode(eng::GameObject& o, const UiFrame& parent) {
         const float pivY = aminY + (amaxY - aminY) * rt->pivot.y + rt->anchoredPosition.y;
         f.rect = {pivX - w * rt->pivot.x, pivY - h * rt->pivot.y, w, h};
         // The element's scale (and a pressed button's) acts about its pivot.
-        Vec3 sc = o.transform().localScale;
+        Vec3 sc = o.transform().localScale();
         if (auto* b = o.GetComponent<eng::Button>(); b && b->pressed() && b->interactable)
             sc = sc * 0.95f;
         if (sc.x == 0 || sc.y == 0) return;

@@ -367,7 +367,7 @@ std::shared_ptr<eng::Mesh> Placeholder(const char* name) {
 GameObject& Bone(eng::World& w, GameObject& parent, const char* name, Vec3 at, const char* mesh,
                  const std::shared_ptr<eng::Material>& material) {
     GameObject& o = w.CreateObject(name, &parent);
-    o.transform().localPosition = at;
+    o.transform().SetLocalPosition(at);
     if (mesh) {
         auto* r = o.AddComponent<eng::MeshRenderer>();
         r->mesh = Placeholder(mesh);
@@ -426,7 +426,7 @@ GameObject& Shadow(eng::World& w, GameObject& root, float size) {
         mat->mainTexture = eng::Resources::LoadTexture("blob");
     }
     GameObject& s = Bone(w, root, "Shadow", {0, 0.36f, 0}, "blob_shadow", mat);
-    s.transform().localScale = {size, 1, size};
+    s.transform().SetLocalScale({size, 1, size});
     return s;
 }
 
@@ -434,20 +434,20 @@ void SeatRider(eng::World& w, GameObject& body, const Kind& k,
                const std::shared_ptr<eng::Material>& mat) {
     // The rider sits in the saddle, leaning forward, holding on.
     GameObject& seat = w.CreateObject("Rider", &body);
-    seat.transform().localPosition = {0, 1.05f, -0.15f};
+    seat.transform().SetLocalPosition({0, 1.05f, -0.15f});
     Kind girl = k;
     girl.rig = Rig::Girl;
     Limbs l = Humanoid(w, seat, girl, mat, 0);
-    l.spine->transform().localRotation = eng::Quat::Euler(18, 0, 0);
-    l.armL->transform().localRotation = eng::Quat::Euler(-60, 0, -10);
-    l.armR->transform().localRotation = eng::Quat::Euler(-60, 0, 10);
-    l.elbowL->transform().localRotation = eng::Quat::Euler(-30, 0, 0);
-    l.elbowR->transform().localRotation = eng::Quat::Euler(-30, 0, 0);
-    l.legL->transform().localRotation = eng::Quat::Euler(-80, 0, -35);
-    l.legR->transform().localRotation = eng::Quat::Euler(-80, 0, 35);
-    l.kneeL->transform().localRotation = eng::Quat::Euler(85, 0, 0);
-    l.kneeR->transform().localRotation = eng::Quat::Euler(85, 0, 0);
-    if (l.tail) l.tail->transform().localRotation = eng::Quat::Euler(40, 0, 0);
+    l.spine->transform().SetLocalRotation(eng::Quat::Euler(18, 0, 0));
+    l.armL->transform().SetLocalRotation(eng::Quat::Euler(-60, 0, -10));
+    l.armR->transform().SetLocalRotation(eng::Quat::Euler(-60, 0, 10));
+    l.elbowL->transform().SetLocalRotation(eng::Quat::Euler(-30, 0, 0));
+    l.elbowR->transform().SetLocalRotation(eng::Quat::Euler(-30, 0, 0));
+    l.legL->transform().SetLocalRotation(eng::Quat::Euler(-80, 0, -35));
+    l.legR->transform().SetLocalRotation(eng::Quat::Euler(-80, 0, 35));
+    l.kneeL->transform().SetLocalRotation(eng::Quat::Euler(85, 0, 0));
+    l.kneeR->transform().SetLocalRotation(eng::Quat::Euler(85, 0, 0));
+    if (l.tail) l.tail->transform().SetLocalRotation(eng::Quat::Euler(40, 0, 0));
 }
 
 }  // namespace
@@ -531,7 +531,7 @@ void DressCharacter(eng::World& w, GameObject& model, std::string_view kind) {
     const float pelvisHeight = k.rig == Rig::Chaser ? 1.55f * chaserScale : 1.75f;
     Limbs l = Humanoid(w, model, k, mat, pelvisHeight);
     if (k.rig == Rig::Chaser)
-        l.pelvis->transform().localScale = {chaserScale, chaserScale, chaserScale};
+        l.pelvis->transform().SetLocalScale({chaserScale, chaserScale, chaserScale});
     pose->pelvisHeight = pelvisHeight;
     pose->pelvis = l.pelvis;
     pose->spine = l.spine;

@@ -393,7 +393,7 @@ void ModelPose::LateUpdate() {
 
 namespace {
 void Turn(const eng::ObjectRef& r, float x, float y = 0, float z = 0) {
-    if (eng::GameObject* o = r.get()) o->transform().localRotation = eng::Quat::Euler(x, y, z);
+    if (eng::GameObject* o = r.get()) o->transform().SetLocalRotation(eng::Quat::Euler(x, y, z));
 }
 }  // namespace
 
@@ -402,8 +402,8 @@ void ModelPose::Apply(const Pose& p) {
     if (eng::GameObject* o = pelvis.get()) {
         // The chaser keeps to the ground when the runner he follows flies.
         const float lift = rig == Rig::Chaser ? -modelY : 0.0f;
-        o->transform().localPosition = {0, pelvisHeight + p[P::BodyY] + lift, p[P::BodyZ]};
-        o->transform().localRotation = eng::Quat::Euler(p[P::BodyPitch], 0, p[P::BodyRoll]);
+        o->transform().SetLocalPosition({0, pelvisHeight + p[P::BodyY] + lift, p[P::BodyZ]});
+        o->transform().SetLocalRotation(eng::Quat::Euler(p[P::BodyPitch], 0, p[P::BodyRoll]));
     }
     Turn(spine, p[P::Spine]);
     Turn(head, p[P::Head]);
@@ -426,14 +426,14 @@ void ModelPose::Apply(const Pose& p) {
     }
     if (eng::GameObject* f = flame.get()) {
         float len = p[P::Flame] < 0.2f ? 0.2f : p[P::Flame];
-        f->transform().localScale = {1, len, 1};
+        f->transform().SetLocalScale({1, len, 1});
     }
     // The blob shadow stays on the ground and shrinks as the model rises.
     if (eng::GameObject* s = shadow.get()) {
         const float y = rig == Rig::Chaser ? 0.0f : modelY;
         const float size = eng::Clamp(1.0f - y / 14.0f, 0.35f, 1.0f);
-        s->transform().localPosition = {0, 0.36f - modelY, 0};
-        s->transform().localScale = {size, 1, size};
+        s->transform().SetLocalPosition({0, 0.36f - modelY, 0});
+        s->transform().SetLocalScale({size, 1, size});
     }
 }
 

@@ -88,12 +88,12 @@ BaseMenu* MainMenu(eng::World& w) {
 
     // The chosen character stands on the track in front of the camera.
     GameObject& girl1 = w.CreateObject("MenuGirl1", &root);
-    girl1.transform().localPosition = {0, 0, 2};
-    girl1.transform().localRotation = eng::Quat::Euler(0, 180, 0);
+    girl1.transform().SetLocalPosition({0, 0, 2});
+    girl1.transform().SetLocalRotation(eng::Quat::Euler(0, 180, 0));
     art::DressModel(w, girl1, "girl");
     GameObject& girl2 = w.CreateObject("MenuGirl2", &root);
-    girl2.transform().localPosition = {0, 0, 2};
-    girl2.transform().localRotation = eng::Quat::Euler(0, 180, 0);
+    girl2.transform().SetLocalPosition({0, 0, 2});
+    girl2.transform().SetLocalRotation(eng::Quat::Euler(0, 180, 0));
     art::DressModel(w, girl2, "girl2");
     girl2.SetActive(false);
     s.mainMenuGirl1 = girl1;
@@ -111,7 +111,7 @@ BaseMenu* MainMenu(eng::World& w) {
     };
     for (int k = 0; k < 2; ++k) {
         GameObject& ground = w.CreateObject("MenuGround", &root);
-        ground.transform().localPosition = {0, 0, -30.0f + 150.0f * static_cast<float>(k)};
+        ground.transform().SetLocalPosition({0, 0, -30.0f + 150.0f * static_cast<float>(k)});
         for (const char* part : {"platform", "scenery"}) {
             GameObject& piece = w.CreateObject(part, &ground);
             auto* look = piece.AddComponent<eng::MeshRenderer>();

@@ -73,7 +73,7 @@ TEST(UiLayout, AnchorsPivotsAndScaleGiveTheRectangle) {
     // A child lays out inside its parent, and a local scale grows it about its pivot.
     GameObject& parent = UiRect(*u.world, u.canvas, "p", {0, 0}, {0, 0}, {100, 100}, {200, 200});
     GameObject& child = UiRect(*u.world, parent, "c", {1, 1}, {1, 1}, {0, 0}, {20, 20});
-    child.transform().localScale = {2, 2, 1};
+    child.transform().SetLocalScale({2, 2, 1});
     eng::Rect r = child.GetComponent<eng::RectTransform>()->CanvasRect();
     EXPECT_NEAR(r.x, 180, 1e-3);
     EXPECT_NEAR(r.width, 40, 1e-3);
@@ -136,15 +136,15 @@ TEST(Tweens, RunForwardAndBackWithTheirOwnDelayAndEasing) {
     t->PlayForward();
     tw.world->SetTimeScale(0);  // screens animate while the game is paused
     tw.Seconds(0.25f);
-    EXPECT_FLOAT_EQ(o.transform().localScale.x, 1.0f) << "untouched during the delay";
+    EXPECT_FLOAT_EQ(o.transform().localScale().x, 1.0f) << "untouched during the delay";
     tw.Seconds(0.25f);
-    EXPECT_NEAR(o.transform().localScale.x, 0.5f, 0.04f);
+    EXPECT_NEAR(o.transform().localScale().x, 0.5f, 0.04f);
     tw.Seconds(0.5f);
-    EXPECT_FLOAT_EQ(o.transform().localScale.x, 1.0f);
+    EXPECT_FLOAT_EQ(o.transform().localScale().x, 1.0f);
     EXPECT_FALSE(t->isPlaying());
     t->PlayReverse();
     tw.Seconds(1.0f);
-    EXPECT_FLOAT_EQ(o.transform().localScale.x, 0.0f);
+    EXPECT_FLOAT_EQ(o.transform().localScale().x, 0.0f);
 }
 
 TEST(Tweens, EasingsStartAtZeroEndAtOneAndBackOvershoots) {

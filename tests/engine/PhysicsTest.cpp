@@ -107,7 +107,7 @@ class PhysicsTest : public ::testing::Test {
     GameObject& Box(const std::string& name, Vec3 at, Vec3 size, bool trigger = false,
                     GameObject* parent = nullptr) {
         GameObject& o = w().CreateObject(name, parent);
-        o.transform().localPosition = at;
+        o.transform().SetLocalPosition(at);
         auto* b = o.AddComponent<eng::BoxCollider>();
         b->size = size;
         b->isTrigger = trigger;
@@ -117,7 +117,7 @@ class PhysicsTest : public ::testing::Test {
     GameObject& Ball(const std::string& name, Vec3 at, float radius, bool trigger = true,
                      GameObject* parent = nullptr) {
         GameObject& o = w().CreateObject(name, parent);
-        o.transform().localPosition = at;
+        o.transform().SetLocalPosition(at);
         auto* s = o.AddComponent<eng::SphereCollider>();
         s->radius = radius;
         s->isTrigger = trigger;
@@ -128,7 +128,7 @@ class PhysicsTest : public ::testing::Test {
     eng::CharacterController& Runner(Vec3 at, float radius = 0.5f) {
         GameObject& o = w().CreateObject("Runner");
         o.tag = "Player";
-        o.transform().localPosition = at;
+        o.transform().SetLocalPosition(at);
         auto* cc = o.AddComponent<eng::CharacterController>();
         cc->center = {0, 1, 0};
         cc->radius = radius;
@@ -159,9 +159,9 @@ TEST_F(PhysicsTest, FallingCapsuleLandsOnTheGroundTop) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         GameObject& parent = w().CreateObject(std::string("tile-") + c.name);
-        parent.transform().localPosition = c.parentAt;
-        parent.transform().localScale = c.parentScale;
-        parent.transform().localRotation = eng::Quat::Euler(0, c.parentYaw, 0);
+        parent.transform().SetLocalPosition(c.parentAt);
+        parent.transform().SetLocalScale(c.parentScale);
+        parent.transform().SetLocalRotation(eng::Quat::Euler(0, c.parentYaw, 0));
         Box("ground", c.boxAt, c.boxSize, false, &parent);
         eng::CharacterController& cc = Runner({0, 3, 8});
         cc.Move({0, -0.5f, 0});
@@ -291,7 +291,7 @@ TEST_F(PhysicsTest, CapsuleStartingInsideABoxIsPushedOut) {
 TEST(PhysicsWithoutWorld, CollidersDoNothingAndMoveJustTranslates) {
     TestWorld tw;
     GameObject& wall = tw.world->CreateObject("wall");
-    wall.transform().localPosition = {0, 0, 5};
+    wall.transform().SetLocalPosition({0, 0, 5});
     wall.AddComponent<eng::BoxCollider>()->size = {10, 10, 1};
     GameObject& r = tw.world->CreateObject("runner");
     auto* cc = r.AddComponent<eng::CharacterController>();
@@ -422,7 +422,7 @@ TEST_F(PhysicsTest, FastBodyDoesNotSkipASmallTriggerBetweenSteps) {
         SCOPED_TRACE(c.name);
         GameObject& coin = Ball("Coin", {0, 1, 5}, 0.25f);
         GameObject& mover = w().CreateObject("Mover");
-        mover.transform().localPosition = {0, 0, 0.1f};
+        mover.transform().SetLocalPosition({0, 0, 0.1f});
         if (c.controller) {
             auto* cc = mover.AddComponent<eng::CharacterController>();
             cc->center = {0, 1, 0};
@@ -452,7 +452,7 @@ TEST_F(PhysicsTest, PlacedBodyIsNotSweptAcrossTheGap) {
     mover.AddComponent<eng::Rigidbody>();
     mover.AddComponent<eng::SphereCollider>()->radius = 0.5f;
     tw.Frames(1, kStep);
-    mover.transform().localPosition = {0, 0, 300};  // a restart, not a move
+    mover.transform().SetLocalPosition({0, 0, 300});  // a restart, not a move
     tw.Frames(1, kStep);
     EXPECT_TRUE(SeenBy(coin).empty());
 }
@@ -482,14 +482,14 @@ TEST_F(PhysicsTest, VolumeJoinsABodyAddedAfterIt) {
     GameObject& cart = w().CreateObject("Cart");
     cart.AddComponent<eng::BoxCollider>();  // before the body marker
     cart.AddComponent<eng::Rigidbody>();
-    cart.transform().localPosition = {0, 0, 5};
+    cart.transform().SetLocalPosition({0, 0, 5});
     tw.Frames(1, kStep);
     EXPECT_EQ(SeenBy(coin), (Seen{"Cart/Untagged"}));
     EXPECT_TRUE(SeenBy(rail).empty());
     cart.GetComponent<eng::Rigidbody>()->SetEnabled(false);  // static again: no more contacts
-    cart.transform().localPosition = {0, 0, 0};
+    cart.transform().SetLocalPosition({0, 0, 0});
     tw.Frames(1, kStep);
-    cart.transform().localPosition = {0, 0, 5};
+    cart.transform().SetLocalPosition({0, 0, 5});
     tw.Frames(1, kStep);
     EXPECT_EQ(SeenBy(coin).size(), 1u);
 }
@@ -556,9 +556,9 @@ TEST_F(PhysicsTest, RelocatedVolumesAreFoundWhereTheyNowAre) {
         GameObject& old = Ball("Old", {0, 1, 5}, 0.5f);  // marks where the runner passes
         tw.Frames(1, kStep);
         if (c.moveParent)
-            tile.transform().localPosition = {0, 0, -290};
+            tile.transform().SetLocalPosition({0, 0, -290});
         else
-            coin.transform().localPosition = {0, 1, 10};
+            coin.transform().SetLocalPosition({0, 1, 10});
         tw.Frames(1, kStep);
         eng::CharacterController& cc = Runner({0, 0, 0});
         cc.Move({0, 0, 5});
@@ -577,14 +577,14 @@ TEST_F(PhysicsTest, QueriesReadNearbyVolumesAfreshAndRelistThem) {
     eng::CharacterController& cc = Runner({0, 0, 0});
     cc.Move({0, 0, 4});
     ASSERT_NEAR(Pos(cc.gameObject()).z, 4, 1e-4);
-    w().Find("wall")->transform().localPosition = {0, 1, 5.5f};  // face at 5
+    w().Find("wall")->transform().SetLocalPosition({0, 1, 5.5f});  // face at 5
     cc.Move({0, 0, 2});
     EXPECT_NEAR(Pos(cc.gameObject()).z, 5 - 0.5f - cc.skinWidth, 2e-3);
 
     // A volume found off its slabs is listed where it now is.
     GameObject& crate = Box("crate", {0, 0.5f, 40}, {2, 1, 2});
     EXPECT_TRUE(physics.Raycast({0, 5, 40}, {0, -1, 0}, 10));
-    crate.transform().localPosition = {0, 0.5f, -40};
+    crate.transform().SetLocalPosition({0, 0.5f, -40});
     EXPECT_FALSE(physics.Raycast({0, 5, 40}, {0, -1, 0}, 10));
     EXPECT_TRUE(physics.Raycast({0, 5, -40}, {0, -1, 0}, 10));
 }
@@ -595,7 +595,7 @@ TEST_F(PhysicsTest, VolumeMovedFromAfarIsFoundWithinOneRescanRound) {
     record = true;
     GameObject& coin = Ball("Coin", {0, 1, 1500.5f}, 0.4f);
     tw.Frames(1, kStep);
-    coin.transform().localPosition = {0, 1, 5};  // nothing near it looks there
+    coin.transform().SetLocalPosition({0, 1, 5});  // nothing near it looks there
     const int round = (1001 + physics.rescanPerStep - 1) / physics.rescanPerStep;
     tw.Frames(round, kStep);
     eng::CharacterController& cc = Runner({0, 0, 0});
@@ -614,7 +614,7 @@ TEST_F(PhysicsTest, SteadyStepsAllocateNothing) {
     coinTemplate.AddComponent<Tally>();
     for (int i = 0; i < 300; ++i) {
         GameObject& coin = w().Instantiate(coinTemplate);
-        coin.transform().localPosition = {(i % 3 - 1) * 2.5f, 1, i * 1.0f};
+        coin.transform().SetLocalPosition({(i % 3 - 1) * 2.5f, 1, i * 1.0f});
     }
     eng::CharacterController& cc = Runner({0, 0.02f, 0});
     auto* tally = cc.gameObject().AddComponent<Tally>();

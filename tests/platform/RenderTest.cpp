@@ -52,7 +52,7 @@ class RenderTest : public ::testing::Test {
     // Not faded out or shrunk to nothing by anything above it.
     static bool Showing(const eng::GameObject& o) {
         for (const eng::Transform* t = &o.transform(); t; t = t->parent()) {
-            const eng::Vec3 s = t->localScale;
+            const eng::Vec3 s = t->localScale();
             if (std::fabs(s.x) < 0.05f || std::fabs(s.y) < 0.05f) return false;
             auto* g = t->gameObject().GetComponent<eng::CanvasGroup>();
             if (g && g->enabled() && g->alpha < 0.3f) return false;

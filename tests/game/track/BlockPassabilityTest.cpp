@@ -198,7 +198,7 @@ struct Track {
     float PlatformLength() {
         float length = -1;
         for (auto& r : PlatformManager::instance()->platform) {
-            const float l = r->transform().Find("Spwan Point")->localPosition.z;
+            const float l = r->transform().Find("Spwan Point")->localPosition().z;
             if (length >= 0) {
                 EXPECT_EQ(l, length) << r->name << " differs in length";
             }

@@ -23,7 +23,7 @@ constexpr ItemType N = ItemType::None, T = ItemType::Train, S = ItemType::SlantT
 BlockScript* LooseBlock(TrackWorld& t, Cells left, Cells center, Cells right, Vec3 at = {}) {
     eng::World::BuildScope scope(t.w);
     GameObject& o = t.w.CreateObject("Block");
-    o.transform().localPosition = at;
+    o.transform().SetLocalPosition(at);
     auto* b = o.AddComponent<BlockScript>();
     b->leftLaneItem = std::move(left);
     b->centerLaneItem = std::move(center);

@@ -33,7 +33,7 @@ void PhysicsTicks(TrackWorld& t, int n) {
 TEST(TranslationScript, TurnsOnTheFirstTickThatReachesTheDistanceInSinglePrecision) {
     TrackWorld t(false);
     auto* s = Make<TranslationScript>(t, [](GameObject& o, TranslationScript& m) {
-        o.transform().localPosition = {1, 2, 3};
+        o.transform().SetLocalPosition({1, 2, 3});
         m.translate = true;
         m.randomDirection = false;
         m.direction = 1;
@@ -46,7 +46,7 @@ TEST(TranslationScript, TurnsOnTheFirstTickThatReachesTheDistanceInSinglePrecisi
     PhysicsTicks(t, 1);
     EXPECT_EQ(s->turns(), 1);
     EXPECT_EQ(s->direction, -1);
-    const Vec3 p = s->transform().localPosition;
+    const Vec3 p = s->transform().localPosition();
     EXPECT_NEAR(p.x, 1, 1e-5);
     EXPECT_NEAR(p.y, 2 - 1.01f, 1e-4);
     EXPECT_EQ(p.z, 3);
@@ -87,7 +87,7 @@ TEST(Movers, MoveByFrameTimeAndStandStillWhileTimeStands) {
         m.speed = 20;
     });
     auto* cow = Make<CowTranslate>(t, [](GameObject& o, CowTranslate& m) {
-        o.transform().localRotation = eng::Quat::Euler(0, 90, 0);  // facing +x: backward is -x
+        o.transform().SetLocalRotation(eng::Quat::Euler(0, 90, 0));  // facing +x: backward is -x
         m.speed = 4;
     });
     auto* spin = Make<RotationScript>(t, [](GameObject&, RotationScript& m) {
@@ -101,13 +101,13 @@ TEST(Movers, MoveByFrameTimeAndStandStillWhileTimeStands) {
     EXPECT_NEAR(a.z, -20, 1e-3);
     EXPECT_NEAR(b.x, -4, 1e-3);
     EXPECT_NEAR(b.z, 0, 1e-3);
-    EXPECT_NEAR(spin->transform().localRotation.EulerAngles().z, 150, 1e-2);
+    EXPECT_NEAR(spin->transform().localRotation().EulerAngles().z, 150, 1e-2);
 
     t.w.SetTimeScale(0);
     t.tw.Frames(30, kPhysicsStep);
     EXPECT_EQ(simple->transform().position(), a);
     EXPECT_EQ(cow->transform().position(), b);
-    EXPECT_NEAR(spin->transform().localRotation.EulerAngles().z, 150, 1e-2);
+    EXPECT_NEAR(spin->transform().localRotation().EulerAngles().z, 150, 1e-2);
 }
 
 std::shared_ptr<eng::Texture> Picture(const char* name) {

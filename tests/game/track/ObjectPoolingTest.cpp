@@ -63,10 +63,10 @@ TEST(ObjectPooling, GrowsByOneCopyOfARandomTemplateAtTheWorldOrigin) {
     TrackWorld t(false);
     GameObject& a = PlainTemplate(t, "A");
     GameObject& b = PlainTemplate(t, "B");
-    a.transform().localPosition = {3, 4, 5};
-    b.transform().localPosition = {-3, 2, 9};
+    a.transform().SetLocalPosition({3, 4, 5});
+    b.transform().SetLocalPosition({-3, 2, 9});
     ObjectPooling* pool = MakePool(t, {&a, &b});
-    pool->transform().localPosition = {1, 1, 1};  // the copies still start at the world origin
+    pool->transform().SetLocalPosition({1, 1, 1});  // the copies still start at the world origin
 
     eng::Random::InitState(99);
     std::vector<std::string> expected;

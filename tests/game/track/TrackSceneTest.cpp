@@ -33,7 +33,7 @@ Box3 Volume(const GameObject& o) {
     auto* b = o.GetComponent<eng::BoxCollider>();
     EXPECT_NE(b, nullptr) << o.name;
     if (!b) return {};
-    const Vec3 c = o.transform().localPosition + b->center, h = b->size * 0.5f;
+    const Vec3 c = o.transform().localPosition() + b->center, h = b->size * 0.5f;
     return {{c.x - h.x, c.x + h.x}, {c.y - h.y, c.y + h.y}, {c.z - h.z, c.z + h.z}};
 }
 
@@ -141,11 +141,11 @@ TEST(TrackGeometry, PlatformsAreGroundAtHeightZeroThatEndsWhereTheNextBegins) {
         EXPECT_GE(ground.x.hi, 8 + 3 + kRunnerRadius);
         const eng::Transform* spawn = p.transform().Find("Spwan Point");
         ASSERT_NE(spawn, nullptr) << p.name;
-        EXPECT_EQ(spawn->localPosition, (Vec3{0, 0, scene::kPlatformLength}));
+        EXPECT_EQ(spawn->localPosition(), (Vec3{0, 0, scene::kPlatformLength}));
         auto* marker = p.GetComponentInChildren<DestroyPointOnPlatform>(true);
         ASSERT_NE(marker, nullptr) << p.name;
         EXPECT_EQ(&marker->transform().parent()->gameObject(), &p);
-        const float z = marker->transform().localPosition.z;
+        const float z = marker->transform().localPosition().z;
         EXPECT_GT(z, 0.9f * scene::kPlatformLength);
         EXPECT_LT(z, scene::kPlatformLength);
     }
@@ -174,7 +174,7 @@ TEST(TrackGeometry, TrainsAreTooTallToJumpAndBarricadesArePassedByJumpOrRoll) {
         for (int i = 0; i < train.transform().childCount(); ++i) {
             const GameObject& c = train.transform().GetChild(i)->gameObject();
             if (!c.CompareTag("Side Collider")) continue;
-            (c.transform().localPosition.x < 0 ? left : right) = &c;
+            (c.transform().localPosition().x < 0 ? left : right) = &c;
         }
         ASSERT_TRUE(left && right) << train.name;
         const Box3 l = Volume(*left), r = Volume(*right);

@@ -41,7 +41,7 @@ struct TrackWorld {
 
     void Frames(int n) { tw.Frames(n, kFrame); }
     void Seconds(float s) { tw.Seconds(s, kFrame); }
-    void CameraAt(float z) { camera->transform().localPosition = {0, 10, z}; }
+    void CameraAt(float z) { camera->transform().SetLocalPosition({0, 10, z}); }
 
     ObjectPoolingManager& pools() { return *ObjectPoolingManager::instance(); }
     BlockManager& blocks() { return *BlockManager::instance(); }
