@@ -1,5 +1,7 @@
 #pragma once
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace eng {
 
@@ -108,6 +110,31 @@ inline float LerpF(float a, float b, float t) {
 inline float MoveTowards(float from, float to, float maxDelta) {
     if (std::fabs(to - from) <= maxDelta) return to;
     return from + (to > from ? maxDelta : -maxDelta);
+}
+
+// Counters (coins, scores, counts) stop at the ends of int instead of
+// wrapping: a full purse stays full, it never turns into a debt.
+constexpr int SaturatingAdd(int a, int b) {
+    const int64_t s = static_cast<int64_t>(a) + b;
+    if (s > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (s < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(s);
+}
+constexpr int SaturatingMul(int a, int b) {
+    const int64_t p = static_cast<int64_t>(a) * b;
+    if (p > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (p < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(p);
+}
+// The int nearest to `v` within int's range (NaN gives 0); a plain cast of a
+// value out of range is undefined.
+constexpr int SaturatingInt(double v) {
+    if (!(v == v)) return 0;
+    if (v >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (v <= static_cast<double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
 }
 
 }  // namespace eng

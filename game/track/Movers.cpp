@@ -24,7 +24,7 @@ void TranslationScript::FixedUpdate() {
     // put it (100 steps of 0.01 stay short of 1).
     radius += static_cast<float>(direction) * speed / 300.0f;
     if (std::fabs(radius) >= distance) {
-        ++counter;
+        counter = eng::SaturatingAdd(counter, 1);
         if (startFromBeginning) {
             if (auto* r = GetComponent<eng::MeshRenderer>()) {
                 if (r->enabled())

@@ -107,7 +107,7 @@ void GameOverPannel::GameOverCallBack() {
     }
     saveMeCheck = false;
     eng::SetActive(saveMePanel, true);
-    if (flags) flags->rateUsCounter += 1;
+    if (flags) flags->rateUsCounter = eng::SaturatingAdd(flags->rateUsCounter, 1);
     if (GamePlayGUI* gui = GamePlayGUI::instance()) gui->oneTimeShowHighScoreText = false;
     GameStats* stats = GameManager::Stats();
     if (stats && RunScore() > stats->HighScore()) stats->HighScore(RunScore());
@@ -163,7 +163,7 @@ void GameOverPannel::SaveCallBack() {
         Invoke<&GameOverPannel::HidePopUp>(1.0f);
         return;
     }
-    stats->CoinsCount(stats->CoinsCount() - price);
+    stats->CoinsCount(eng::SaturatingAdd(stats->CoinsCount(), -price));
     ContinueSteps();
 }
 
@@ -247,9 +247,9 @@ void GameOverPannel::RewardAfterVideoForSave() {
     eng::SetActive(Coin2XBtn, false);
     GamePlayGUI* gui = GamePlayGUI::instance();
     if (!gui) return;
-    gui->coinsCollected *= 2;
+    gui->coinsCollected = eng::SaturatingMul(gui->coinsCollected, 2);
     if (GameStats* stats = GameManager::Stats())
-        stats->CoinsCount(stats->CoinsCount() + gui->coinsCollected);
+        stats->CoinsCount(eng::SaturatingAdd(stats->CoinsCount(), gui->coinsCollected));
     for (size_t i = 0; i < coinsNumber.size() && i < 2; ++i)
         SetText(coinsNumber[i], std::to_string(gui->coinsCollected));
 }

@@ -35,8 +35,9 @@ void ViewStep(float far, bool fog, float fogStart, float fogEnd) {
 void GamePlayGUI::OnCoinCollected() {
     PlayerPowerManager* ppm = PlayerPowerManager::instance();
     int add = ppm && ppm->isDoubleCoinsEnabled ? 2 : 1;
-    coinsCollected += add;
-    if (GameStats* stats = GameManager::Stats()) stats->CoinsCount(stats->CoinsCount() + add);
+    coinsCollected = eng::SaturatingAdd(coinsCollected, add);
+    if (GameStats* stats = GameManager::Stats())
+        stats->CoinsCount(eng::SaturatingAdd(stats->CoinsCount(), add));
     if (eng::Text* t = coinText.get()) t->text = std::to_string(coinsCollected);
 }
 

@@ -181,7 +181,7 @@ void MainMenuScreen::RewardedBtnClick() {
 void MainMenuScreen::RewardAfterVideo() {
     GameStats* stats = GameManager::Stats();
     if (!stats) return;
-    stats->CoinsCount(stats->CoinsCount() + 200);
+    stats->CoinsCount(eng::SaturatingAdd(stats->CoinsCount(), 200));
     if (!lifeTimecoins.empty()) SetText(lifeTimecoins[0], stats->CoinsCount());
 }
 
