@@ -99,7 +99,8 @@ void AdEmpty::StartLoadPanel() {
 eng::Routine AdEmpty::LoadPanelRoutine() {
     if (eng::GameObject* p = LoadingPanel.get()) p->SetActive(true);
     eng::Log::Info("加载");
-    co_await eng::WaitForSeconds(2);
+    // The wall clock: a pause in these 2 s must not leave it over the pause panel.
+    co_await eng::WaitForSecondsRealtime(2);
     if (eng::GameObject* p = LoadingPanel.get()) p->SetActive(false);
     eng::Log::Info("加载完毕");
 }

@@ -195,7 +195,7 @@ void GameOverPannel::NoButtonAction() {
 
 void GameOverPannel::ContinueSteps() {
     // One continue at a time (an advert reward may land during a paid one).
-    if (IsInvoking<&GameOverPannel::PlayerSaveFunc>()) return;
+    if (returning_) return;
     // A reward may arrive after the offer ran out: the high-score panel's
     // switch to the final view must not follow, and the final view's freeze
     // must not hold the continue back.
@@ -213,7 +213,15 @@ void GameOverPannel::ContinueSteps() {
     Game::gameState = Game::GameState::Start;
     Game::gameState = Game::GameState::Playing;
     saveMeCheck = true;
-    Invoke<&GameOverPannel::PlayerSaveFunc>(0.3f);
+    returning_ = true;
+    StartCoroutine(ReturnToRun());
+}
+
+// On the wall clock: a pause that comes in these 0.3 s (the application
+// losing focus) must find the run's screen, with its pause panel, on top.
+eng::Routine GameOverPannel::ReturnToRun() {
+    co_await eng::WaitForSecondsRealtime(0.3);
+    PlayerSaveFunc();
 }
 
 void GameOverPannel::ContinioueInGameCallBack() {
@@ -222,6 +230,7 @@ void GameOverPannel::ContinioueInGameCallBack() {
 
 void GameOverPannel::PlayerSaveFunc() {
     StopAllCoroutines();
+    returning_ = false;
     GamePlayManager* gpm = GamePlayManager::Instance();
     if (gpm) eng::SetActive(gpm->playerSaveParticle, true);
     if (MenuManager* mm = MenuManager::Instance()) {

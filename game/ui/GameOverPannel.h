@@ -46,6 +46,8 @@ class GameOverPannel : public BaseMenu {
 
   private:
     eng::Routine WaitTimer();
+    eng::Routine ReturnToRun();
+    bool returning_ = false;
     void ContinueSteps();
     void SetSaveButton(bool interactable);
     static inline eng::Ref<GameOverPannel> instance;

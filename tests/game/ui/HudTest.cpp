@@ -5,9 +5,11 @@
 
 #include "engine/render/RenderData.h"
 #include "engine/ui/Widgets.h"
+#include "game/ads/AdEmpty.h"
 #include "game/audio/SoundManager.h"
 #include "game/core/GamePlayManager.h"
 #include "game/runner/PlayerCollisionDetector.h"
+#include "game/ui/GameOverPannel.h"
 #include "game/ui/GamePlayGUI.h"
 #include "game/ui/HudController.h"
 #include "tests/game/runner/LiveRun.h"
@@ -195,6 +197,43 @@ TEST(HudPause, FreezesTheRunAndSilencesOnlyAFlight) {
         EXPECT_EQ(LiveRun::Count(r.Sounds(), "otherLoop", "", "play"), flying ? 1 : 0);
         r.Frames(2);
         EXPECT_GT(r.pos().z, at.z);
+    }
+}
+
+// The application pauses the run when it loses focus, whenever that comes:
+// nothing may stay over the pause panel, nor wait for a clock that stopped.
+TEST(HudPause, APauseRightAfterAStartOrAContinueCanBeResumed) {
+    for (bool afterContinue : {false, true}) {
+        SCOPED_TRACE(afterContinue ? "0.1 s after a continue" : "0.5 s into a run");
+        LiveRun r;
+        r.Play(afterContinue ? 10 : 30);
+        if (afterContinue) {
+            r.prefs->SetInt("coins", 500);
+            r.Place("Train", r.pos() + eng::Vec3{0, 0, 25});
+            for (int i = 0; i < 120 && Game::gameState != Game::GameState::GameOver; ++i)
+                r.Frames(1);
+            r.Frames(62);
+            ASSERT_EQ(r.stack().back(), live_run::State::GameOver);
+            GameOverPannel::Instance()->SaveCallBack();
+            r.Frames(6);
+        } else {
+            ASSERT_TRUE(AdEmpty::Instance()->LoadingPanel->activeSelf());
+        }
+        HudController& hud = *HudController::Instance();
+        hud.PauseCallBack();
+        r.Seconds(2.5f);
+        EXPECT_EQ(eng::Time::timeScale(), 0.0f);
+        EXPECT_FALSE(AdEmpty::Instance()->LoadingPanel->activeSelf());
+        EXPECT_EQ(r.stack().back(), live_run::State::HUDController);
+        EXPECT_EQ(GameOverPannel::Instance(), nullptr) << "the game-over screen is closed";
+        EXPECT_TRUE(hud.pausePanel->activeInHierarchy());
+
+        const eng::Vec3 at = r.pos();
+        hud.ResumeCallBack();
+        r.Seconds(1.5f);
+        EXPECT_EQ(Game::gameState.get(), Game::GameState::Playing);
+        EXPECT_GT(r.pos().z, at.z);
+        EXPECT_TRUE(r.body().detectCollisions) << "the continue's grace has run out";
     }
 }
 
