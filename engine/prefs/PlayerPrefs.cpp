@@ -4,12 +4,18 @@
 #include "engine/prefs/PrefStore.h"
 
 namespace eng {
-namespace {
-PrefStore* Store() {
+
+PrefStore* PlayerPrefs::Store() {
     World* w = World::Current();
     return w ? w->services().prefs : nullptr;
 }
-}  // namespace
+
+PrefStatus PlayerPrefs::Status() {
+    return Store() ? Store()->Status() : PrefStatus{};
+}
+std::uint32_t PlayerPrefs::StatusSerial() {
+    return Store() ? Store()->StatusSerial() : 0;
+}
 
 // Without a store (a bare test world) reads give defaults and writes vanish.
 int PlayerPrefs::GetInt(std::string_view key, int def) {

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/prefs/PrefStore.h"
+
 namespace eng {
 
 struct PlayerPrefs {
@@ -14,6 +16,24 @@ struct PlayerPrefs {
     static void SetString(std::string_view key, std::string_view v);
     static bool HasKey(std::string_view key);
     static void DeleteKey(std::string_view key);
+
+    // The writes inside `f` land together, durable when this returns true (a purchase:
+    // price, balance and what was bought). Without a store `f` runs and nothing is kept.
+    template <class F>
+    static bool Batch(F&& f) {
+        PrefStore* s = Store();
+        if (s == nullptr) {
+            f();
+            return true;
+        }
+        return s->Batch(static_cast<F&&>(f));
+    }
+
+    // Whether progress is being saved, and the notice to show when it is not.
+    static PrefStatus Status();
+    static std::uint32_t StatusSerial();
+
+    static PrefStore* Store();
 };
 
 }  // namespace eng

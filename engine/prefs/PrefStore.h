@@ -1,5 +1,6 @@
 #pragma once
 // Persistent key-value preference store: integer, float and string entries by key.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -8,6 +9,12 @@
 #include <string_view>
 #include <variant>
 #include <vector>
+
+// Builds without threads (the web build without pthreads) cannot run the store's
+// worker: there the store always works in the pump mode below.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define LANES_PREFS_NO_THREADS 1
+#endif
 
 namespace eng {
 
@@ -22,6 +29,12 @@ struct PrefEntry {
 };
 
 const char* PrefTypeName(PrefType t);  // "int" | "float" | "string" | "missing"
+
+// Whether writes reach the disk, and if not, why, in the player's words.
+struct PrefStatus {
+    bool saving = true;
+    std::string notice;  // empty while saving
+};
 
 // Reads: a missing key yields the default; an entry of another type yields the
 // requested type's zero (0, 0.0f, ""), never the default.
@@ -43,16 +56,74 @@ class PrefStore {
     virtual void DeleteAll() = 0;
     // Every entry, ordered by key.
     virtual std::vector<PrefEntry> All() = 0;
+
+    // The writes made inside `f` (on this thread) land together: a kill at any
+    // moment leaves all of them or none. When the call returns they are one
+    // committed SQLite transaction (true); false when the disk cannot take them
+    // now (they stay pending, in memory, and are written when it can). Reads
+    // inside `f` see its writes. Batches nest; the outermost one commits.
+    template <class F>
+    bool Batch(F&& f) {
+        struct End {
+            PrefStore* s;
+            bool done = false;
+            ~End() {
+                if (!done) s->EndBatch();
+            }
+        } end{this};
+        BeginBatch();
+        f();
+        end.done = true;
+        return EndBatch();
+    }
+
+    // Commits everything pending now; false when it stays pending.
+    virtual bool Flush() { return true; }
+    // Work that the worker thread does by itself: commit what is pending, fold the
+    // log back, try again to save after a failure. Without a worker (PrefWorker::Pump)
+    // its owner calls this, for example once a frame or when the page is hidden.
+    virtual void Pump() {}
+
+    virtual PrefStatus Status() { return {}; }
+    // Changes whenever Status() changes, so a screen can poll it for free.
+    virtual std::uint32_t StatusSerial() { return 0; }
+
+  protected:
+    virtual void BeginBatch() {}
+    virtual bool EndBatch() { return true; }
 };
 
 // In-memory store for tests that do not care about persistence.
 std::unique_ptr<PrefStore> MakeMemoryPrefStore();
 
-// SQLite-backed store at `file` (created with its folder when missing).
-// A file that is not a readable store is moved aside next to itself as
-// "<name>.unreadable-YYYYMMDD-HHMMSS" (with its -wal/-shm companions), one
-// error line goes to `onError`, and the store starts empty. Returns nullptr
-// only when even an empty store cannot be created (error reported likewise).
+// Who commits the writes to the file. Every write is durable against a kill of the
+// process when it returns either way: it is appended to a small log first.
+enum class PrefWorker {
+    Thread,  // a thread of the store's own commits and checkpoints; no frame waits
+    Pump,    // nothing runs unless Pump() (or Flush, a batch, closing) is called
+};
+
+struct PrefStoreOptions {
+    std::function<void(const std::string&)> onError;  // error lines
+#ifdef LANES_PREFS_NO_THREADS
+    PrefWorker worker = PrefWorker::Pump;  // Thread is taken as Pump in this build
+#else
+    PrefWorker worker = PrefWorker::Thread;
+#endif
+};
+
+// SQLite-backed store at `file` (created with its folder when missing). Never
+// nullptr: whatever goes wrong, the game gets a store.
+// - A file that is not a readable store is moved aside next to itself as
+//   "<name>.unreadable-YYYYMMDD-HHMMSS" (with its companions), one error line goes
+//   to `onError`, and the store starts empty.
+// - A folder or file that cannot be written (read-only, full disk) gives a store
+//   that keeps its saves in memory, says why once (onError and Status()), and
+//   writes them when the folder can be written again.
+// - Only one store owns a folder (a lock file beside the store). Another one
+//   reads the saves, keeps its own changes in memory and never writes them.
+std::unique_ptr<PrefStore> OpenSqlitePrefStore(const std::filesystem::path& file,
+                                               PrefStoreOptions options);
 std::unique_ptr<PrefStore> OpenSqlitePrefStore(
     const std::filesystem::path& file, const std::function<void(const std::string&)>& onError);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #ifdef __linux__
@@ -220,6 +221,35 @@ TEST_P(PrefStoreTest, OverwriteAndDeleteChangeWhatIsStored) {
     EXPECT_EQ(store_->GetFloat("after"), 1.5f);
 }
 
+TEST_P(PrefStoreTest, BatchWritesAreSeenInsideAndKeptTogether) {
+    store_->SetInt("coins", 500);
+    const bool committed = store_->Batch([&] {
+        store_->SetInt("coins", store_->GetInt("coins") - 300);
+        EXPECT_EQ(store_->GetInt("coins"), 200);
+        store_->Batch([&] { store_->SetFloat("magnetValue", 0.167f); });
+        store_->SetInt("magnetpowerupclickCount", 1);
+        store_->SetString("note", "bought");
+        store_->DeleteKey("coins.old");
+    });
+    EXPECT_TRUE(committed);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "before reopening" : "after reopening");
+        EXPECT_EQ(store_->GetInt("coins"), 200);
+        EXPECT_EQ(store_->GetFloat("magnetValue"), 0.167f);
+        EXPECT_EQ(store_->GetInt("magnetpowerupclickCount"), 1);
+        EXPECT_EQ(store_->GetString("note"), "bought");
+        Reopen();
+    }
+    // A clear inside a batch goes with the batch.
+    EXPECT_TRUE(store_->Batch([&] {
+        store_->DeleteAll();
+        store_->SetInt("fresh", 1);
+    }));
+    Reopen();
+    ASSERT_EQ(store_->All().size(), 1u);
+    EXPECT_EQ(store_->GetInt("fresh"), 1);
+}
+
 TEST_P(PrefStoreTest, KeysAndValuesComeBackVerbatimInKeyOrder) {
     const std::vector<std::pair<std::string, PrefValue>> entries = {
         {"it's; DROP TABLE prefs;--", PrefValue(1)},
@@ -277,12 +307,26 @@ TEST(SqlitePrefStore, CreatesMissingFolders) {
     EXPECT_TRUE(errors.lines.empty());
 }
 
-TEST(SqlitePrefStore, NoStoreWhenNothingCanBeCreatedAndNothingIsTouched) {
+void MakeSqliteFile(const fs::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+// A folder that cannot hold the saves: the game still gets a store, which keeps its saves
+// in memory, says once and plainly why, touches nothing, and saves once the way is clear.
+TEST(SqlitePrefStore, UnwritableFolderPlaysFromMemorySaysWhyOnceAndSavesLater) {
     struct Case {
         const char* name;
         bool blockerIsFile;  // else the store path itself is a folder
+        const char* cause;
     };
-    for (const Case c : {Case{"folder is a file", true}, Case{"store is a folder", false}}) {
+    const Case cases[] = {
+        {"folder is a file", true, "the save folder's path is taken by a file"},
+        {"store is a folder", false, "the save file's name is taken by a folder"},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const fs::path blocker = dir.path() / "blocker";
@@ -295,16 +339,206 @@ TEST(SqlitePrefStore, NoStoreWhenNothingCanBeCreatedAndNothingIsTouched) {
             file = blocker;
         }
         ErrorLog errors;
-        EXPECT_EQ(eng::OpenSqlitePrefStore(file, errors.Sink()), nullptr);
+        eng::PrefStoreOptions options;
+        options.onError = errors.Sink();
+        options.worker = eng::PrefWorker::Pump;
+        auto store = eng::OpenSqlitePrefStore(file, options);
+        ASSERT_NE(store, nullptr);
         ASSERT_EQ(errors.lines.size(), 1u);
         EXPECT_NE(errors.lines[0].find(file.string()), std::string::npos) << errors.lines[0];
+        EXPECT_NE(errors.lines[0].find(c.cause), std::string::npos) << errors.lines[0];
+        const eng::PrefStatus status = store->Status();
+        EXPECT_FALSE(status.saving);
+        EXPECT_NE(status.notice.find(c.cause), std::string::npos) << status.notice;
+
+        for (int coins = 1; coins <= 15; ++coins) {
+            store->SetInt("coins", coins);
+            store->Pump();
+        }
+        EXPECT_FALSE(store->Flush());
+        EXPECT_TRUE(store->Batch([&] { store->SetInt("bought", 1); }) == false);
+        EXPECT_EQ(store->GetInt("coins"), 15);
+        EXPECT_EQ(errors.lines.size(), 1u) << errors.lines.back();
         EXPECT_EQ(FileNames(dir.path()), std::vector<std::string>{"blocker"});
         if (c.blockerIsFile) {
             EXPECT_EQ(ReadBytes(blocker), "keep me");
         } else {
             EXPECT_TRUE(fs::is_directory(blocker / "inside"));
         }
+
+        // The way clears: the next flush saves everything kept, and says so.
+        fs::remove_all(blocker);
+        if (!c.blockerIsFile) file = blocker / eng::kPrefFileName;
+        if (c.blockerIsFile) {
+            EXPECT_TRUE(store->Flush());
+            EXPECT_TRUE(store->Status().saving);
+            EXPECT_EQ(store->Status().notice, "");
+            ASSERT_EQ(errors.lines.size(), 2u);
+            EXPECT_NE(errors.lines[1].find("saving again"), std::string::npos) << errors.lines[1];
+            store.reset();
+            ErrorLog later;
+            store = eng::OpenSqlitePrefStore(file, later.Sink());
+            EXPECT_EQ(store->GetInt("coins"), 15);
+            EXPECT_EQ(store->GetInt("bought"), 1);
+            EXPECT_TRUE(later.lines.empty()) << later.lines.front();
+        }
     }
+}
+
+// Writes to a file beyond this size fail as on a full disk; undone at scope end.
+class FullDisk {
+  public:
+    explicit FullDisk(rlim_t limit) {
+        signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit now = old_;
+        now.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &now);
+    }
+    ~FullDisk() { End(); }
+    void End() {
+        if (ended_) return;
+        ended_ = true;
+        setrlimit(RLIMIT_FSIZE, &old_);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+  private:
+    rlimit old_{};
+    bool ended_ = false;
+};
+
+TEST(SqlitePrefStore, WritesThatFailStayPendingAndAreSavedWhenTheDiskHasRoom) {
+    for (const bool atStartUp : {false, true}) {
+        SCOPED_TRACE(atStartUp ? "disk full at start-up" : "disk fills mid-run");
+        TempDir dir;
+        ErrorLog errors;
+        eng::PrefStoreOptions options;
+        options.onError = errors.Sink();
+        options.worker = eng::PrefWorker::Pump;
+        std::unique_ptr<PrefStore> store;
+        std::optional<FullDisk> full;
+        if (!atStartUp) {
+            store = eng::OpenSqlitePrefStore(dir.path() / eng::kPrefFileName, options);
+            store->SetInt("coins", 0);
+            ASSERT_TRUE(store->Flush());
+        }
+        full.emplace(0);
+        if (atStartUp) store = eng::OpenSqlitePrefStore(dir.path() / eng::kPrefFileName, options);
+        for (int coins = 1; coins <= 15; ++coins) {
+            store->SetInt("coins", coins);
+            store->Pump();
+        }
+        EXPECT_FALSE(store->Batch([&] {
+            store->SetInt("magnetpowerupclickCount", 1);
+            store->SetInt("coins", store->GetInt("coins") - 10);
+        }));
+        EXPECT_EQ(store->GetInt("coins"), 5);
+        EXPECT_FALSE(store->Status().saving);
+        EXPECT_NE(store->Status().notice.find("the disk is full"), std::string::npos)
+            << store->Status().notice;
+        ASSERT_EQ(errors.lines.size(), 1u) << errors.lines.back();
+        EXPECT_NE(errors.lines[0].find("the disk is full"), std::string::npos) << errors.lines[0];
+
+        full->End();
+        ASSERT_TRUE(store->Flush());
+        EXPECT_TRUE(store->Status().saving);
+        ASSERT_EQ(errors.lines.size(), 2u);
+        EXPECT_NE(errors.lines[1].find("saving again"), std::string::npos) << errors.lines[1];
+        store.reset();
+        store = OpenIn(dir.path(), errors);
+        EXPECT_EQ(store->GetInt("coins"), 5);
+        EXPECT_EQ(store->GetInt("magnetpowerupclickCount"), 1);
+        EXPECT_EQ(errors.lines.size(), 2u) << errors.lines.back();
+    }
+}
+
+// Values a hand-edited or foreign-built file may hold: the read rule stands, and one line
+// says which entries it changed.
+TEST(SqlitePrefStore, ValuesOutsideTheirTypeReadByTheRuleAndAreNamedInOneLine) {
+    TempDir dir;
+    const fs::path file = dir.path() / eng::kPrefFileName;
+    {
+        ErrorLog errors;
+        ASSERT_NE(OpenIn(dir.path(), errors), nullptr);
+    }
+    MakeSqliteFile(file,
+                   "INSERT INTO prefs VALUES ('big', 1, 4294967296, NULL, NULL);"
+                   "INSERT INTO prefs VALUES ('textint', 1, 'abc', NULL, NULL);"
+                   "INSERT INTO prefs VALUES ('hugefloat', 2, NULL, 1e300, NULL);"
+                   "INSERT INTO prefs VALUES ('blobstring', 3, NULL, NULL, x'00ff');"
+                   "INSERT INTO prefs VALUES ('strange', 9, 1, NULL, NULL);"
+                   "INSERT INTO prefs VALUES ('fine', 1, 5, NULL, NULL);"
+                   "INSERT INTO prefs VALUES ('wholefloat', 2, NULL, 3, NULL);");
+    ErrorLog errors;
+    auto store = OpenIn(dir.path(), errors);
+    ASSERT_EQ(errors.lines.size(), 1u);
+    const std::string& line = errors.lines[0];
+    for (const char* key : {"\"big\"", "\"textint\"", "\"hugefloat\"", "\"blobstring\"",
+                            "\"strange\"", "4294967296"}) {
+        EXPECT_NE(line.find(key), std::string::npos) << key << " in " << line;
+    }
+    EXPECT_EQ(line.find("\"fine\""), std::string::npos) << line;
+    EXPECT_EQ(store->GetInt("big", 7), 0);
+    EXPECT_EQ(store->TypeOf("big"), PrefType::Int);
+    EXPECT_EQ(store->GetInt("textint", 7), 0);
+    EXPECT_EQ(store->GetFloat("hugefloat", 7), 0.0f);
+    EXPECT_EQ(store->GetString("blobstring", "x"), "");
+    EXPECT_FALSE(store->HasKey("strange"));
+    EXPECT_EQ(store->GetInt("fine"), 5);
+    EXPECT_EQ(store->GetFloat("wholefloat"), 3.0f);
+    store.reset();
+
+    // Left as stored.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT ivalue FROM prefs WHERE key = 'big'", -1, &st, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int64(st, 0), 4294967296LL);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+// The file's write-ahead log is folded back into it as the game plays: it stays small
+// however many writes are made, also when the process is killed after them.
+TEST(SqlitePrefStore, WriteAheadLogStaysSmallOverManyWrites) {
+    TempDir dir;
+    const fs::path file = dir.path() / eng::kPrefFileName;
+    constexpr std::uintmax_t kMax = 4u << 20;
+    const auto sizes = [&] {
+        std::uintmax_t total = 0;
+        for (const char* part : {"-wal", "-log1", "-log2"}) {
+            std::error_code ec;
+            const auto n = fs::file_size(file.string() + part, ec);
+            if (!ec) total = std::max(total, n);
+        }
+        return total;
+    };
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto store = eng::OpenSqlitePrefStore(file, [](const std::string&) { _exit(3); });
+        std::uintmax_t largest = 0;
+        for (int i = 0; i < 50'000; ++i) {
+            store->SetInt(Numbered("k", i % 2000), i);
+            if (i % 500 == 0) largest = std::max(largest, sizes());
+        }
+        if (largest > kMax) _exit(4);
+        kill(getpid(), SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the log grew past 4 MB or the writer failed: status "
+                                     << WEXITSTATUS(status);
+    EXPECT_LE(sizes(), kMax);
+    ErrorLog errors;
+    auto store = OpenIn(dir.path(), errors);
+    for (int k = 0; k < 2000; ++k) ASSERT_EQ(store->GetInt(Numbered("k", k)), 48'000 + k);
+    EXPECT_LE(sizes(), kMax);
+    EXPECT_TRUE(errors.lines.empty()) << errors.lines.front();
 }
 
 std::string Garbage(std::size_t n, unsigned seed) {
@@ -322,13 +556,6 @@ std::string ValidStoreBytes() {
     for (int i = 0; i < 200; ++i) store->SetString(Numbered("k", i), std::string(200, 'v'));
     store.reset();
     return ReadBytes(dir.path() / eng::kPrefFileName);
-}
-
-void MakeSqliteFile(const fs::path& file, const char* sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    sqlite3_close(db);
 }
 
 TEST(SqlitePrefStore, UnreadableFileIsMovedAsideWithCompanionsAndStoreStartsEmpty) {
@@ -509,6 +736,114 @@ TEST(SqlitePrefStoreKill, EveryWriteThatReturnedSurvivesSigkill) {
         EXPECT_GE(entries, static_cast<std::size_t>(last) + 2);
         EXPECT_LE(entries, static_cast<std::size_t>(last) + 3);
     }
+}
+
+// A purchase: five keys that must move together, as the store's buy buttons write them.
+[[noreturn]] void BuyUntilKilled(const fs::path& file, int fd) {
+#ifdef __linux__
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+    auto store = eng::OpenSqlitePrefStore(file, [](const std::string&) { _exit(3); });
+    for (std::int32_t i = 1; i < 10'000'000; ++i) {
+        store->SetInt("coin pickup", i);
+        const bool ok = store->Batch([&] {
+            store->SetInt("count", i);
+            store->SetFloat("fraction", static_cast<float>(i) * 0.5f);
+            store->SetInt("balance", -i);
+            store->SetFloat("extra", static_cast<float>(i));
+            store->SetString("price", Numbered("price ", i));
+        });
+        if (!ok) _exit(5);
+        if (write(fd, &i, sizeof i) != static_cast<ssize_t>(sizeof i)) _exit(4);
+    }
+    _exit(0);
+}
+
+TEST(SqlitePrefStoreKill, ABatchSurvivesSigkillWholeOrNotAtAll) {
+    for (const int killAfter : {20, 300, 900}) {
+        SCOPED_TRACE("kill after " + std::to_string(killAfter) + " purchases");
+        TempDir dir;
+        const fs::path file = dir.path() / eng::kPrefFileName;
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(fds[0]);
+            BuyUntilKilled(file, fds[1]);
+        }
+        close(fds[1]);
+        std::int32_t last = 0;
+        std::int32_t index = 0;
+        while (last < killAfter && ReadIndex(fds[0], &index)) last = index;
+        kill(child, SIGKILL);
+        while (ReadIndex(fds[0], &index)) last = index;
+        close(fds[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+
+        ErrorLog errors;
+        auto store = OpenIn(dir.path(), errors);
+        EXPECT_TRUE(errors.lines.empty()) << errors.lines.front();
+        const int n = store->GetInt("count");
+        EXPECT_TRUE(n == last || n == last + 1) << n << " after " << last;
+        EXPECT_EQ(store->GetFloat("fraction"), static_cast<float>(n) * 0.5f);
+        EXPECT_EQ(store->GetInt("balance"), -n);
+        EXPECT_EQ(store->GetFloat("extra"), static_cast<float>(n));
+        EXPECT_EQ(store->GetString("price"), Numbered("price ", n));
+        EXPECT_GE(store->GetInt("coin pickup"), n);
+    }
+}
+
+// Only one process keeps a folder's saves. Another one reads them, plays from memory,
+// says why, and writes nothing: the owner's coins stay as the owner left them.
+TEST(SqlitePrefStoreKill, ASecondProcessOnTheFolderSavesNothingAndSaysSo) {
+    TempDir dir;
+    const fs::path file = dir.path() / eng::kPrefFileName;
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+#ifdef __linux__
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+        auto store = eng::OpenSqlitePrefStore(file, [](const std::string&) { _exit(3); });
+        store->SetInt("coins", 8);
+        store->Flush();
+        std::int32_t token = 1;
+        if (write(ready[1], &token, sizeof token) != sizeof token) _exit(4);
+        if (!ReadIndex(done[0], &token)) _exit(5);
+        store->SetInt("coins", store->GetInt("coins") + 4);
+        _exit(store->GetInt("coins") == 12 ? 0 : 6);  // killed as a crash would: no close
+    }
+    std::int32_t token = 0;
+    ASSERT_TRUE(ReadIndex(ready[0], &token));
+
+    ErrorLog errors;
+    auto second = OpenIn(dir.path(), errors);
+    ASSERT_EQ(errors.lines.size(), 1u);
+    EXPECT_NE(errors.lines[0].find("another process owns this save folder"), std::string::npos)
+        << errors.lines[0];
+    EXPECT_FALSE(second->Status().saving);
+    EXPECT_NE(second->Status().notice.find("Another copy of the game"), std::string::npos);
+    EXPECT_EQ(second->GetInt("coins"), 8);
+    second->SetInt("coins", second->GetInt("coins") + 4);
+    EXPECT_FALSE(second->Flush());
+    second.reset();
+
+    ASSERT_EQ(write(done[1], &token, sizeof token), static_cast<ssize_t>(sizeof token));
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+
+    auto owner = OpenIn(dir.path(), errors);
+    EXPECT_EQ(owner->GetInt("coins"), 12);
+    EXPECT_TRUE(owner->Status().saving);
+    EXPECT_EQ(errors.lines.size(), 1u) << errors.lines.back();
 }
 
 // --- Data folder ---------------------------------------------------------------------------
