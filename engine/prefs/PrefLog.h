@@ -33,6 +33,7 @@ class Writer {
     void Finish();
     const std::string& bytes() const { return buf_; }
     void Clear() { buf_.clear(); }
+    void Reserve(std::size_t n) { buf_.reserve(n); }
 
   private:
     std::string buf_;

@@ -236,6 +236,14 @@ class SqlitePrefStore final : public PrefStore {
 #endif
         logPaths_[0] = WithSuffix(file_, "-log1");
         logPaths_[1] = WithSuffix(file_, "-log2");
+        // Room for a session's changes up front, so that steady play allocates nothing
+        // on either thread: buffers are reused from write to write and commit to commit.
+        constexpr std::size_t kRoom = 128;
+        dirty_.reserve(kRoom);
+        batchKeys_.reserve(kRoom);
+        staged_.resize(kRoom);
+        for (Staged& st : staged_) st.key.reserve(48);
+        log_.Reserve(4096);
     }
 
     ~SqlitePrefStore() override {
