@@ -29,17 +29,12 @@ namespace {
 using eng::GameObject;
 using eng::Vec3;
 
-std::shared_ptr<eng::Mesh> NamedMesh(const char* name) {
-    auto m = std::make_shared<eng::Mesh>();
-    m->name = name;
-    return m;
-}
-
-void Look(GameObject& o, const char* mesh, eng::Color color) {
+// A model's root: a renderer that draws nothing (the parts that DressModel
+// adds carry the meshes) but holds the material the game recolours.
+void Look(GameObject& o, const char* material, eng::Color color) {
     auto* r = o.AddComponent<eng::MeshRenderer>();
-    r->mesh = NamedMesh(mesh);
     r->sharedMaterial = std::make_shared<eng::Material>();
-    r->sharedMaterial->name = mesh;
+    r->sharedMaterial->name = material;
     r->sharedMaterial->color = color;
     o.AddComponent<SetShaderOffsets>();
 }
@@ -86,29 +81,28 @@ void BuildRunner(eng::World& w, GameObject& canvas) {
 
     GameObject& girl = Child(w, "GirlModel", player);
     Look(girl, "runner_girl", {1, 1, 1, 1});
-    art::DressModel(w, girl, "girl");
+    art::DressModel(w, girl, art::ModelKind::girl);
     RunnerClips(girl);
     GameObject& girl2 = Child(w, "GirlModel2", player);
     Look(girl2, "runner_girl2", {1, 1, 1, 1});
-    art::DressModel(w, girl2, "girl2");
+    art::DressModel(w, girl2, art::ModelKind::girl2);
     RunnerClips(girl2);
     girl2.SetActive(false);
     GameObject& fly = Child(w, "JetpackGirl", player);
     Look(fly, "flight_girl", {1, 1, 1, 1});
-    art::DressModel(w, fly, "flight");
+    art::DressModel(w, fly, art::ModelKind::flight);
     RunnerClips(fly);
     fly.SetActive(false);
     GameObject& fly2 = Child(w, "JetpackGirl2", player);
     Look(fly2, "flight_girl2", {1, 1, 1, 1});
-    art::DressModel(w, fly2, "flight2");
+    art::DressModel(w, fly2, art::ModelKind::flight2);
     RunnerClips(fly2);
     fly2.SetActive(false);
     runner->players = {girl, girl2};
     runner->jetPackPlane = {fly, fly2};
     runner->CurrentFlyingPlayerActive = fly.GetComponent<eng::MeshRenderer>()->sharedMaterial;
-    runner->Colors = {eng::Resources::LoadTexture("outfit0"),
-                      eng::Resources::LoadTexture("outfit1"),
-                      eng::Resources::LoadTexture("outfit2")};
+    runner->Colors = {art::Picture(art::PictureId::outfit0), art::Picture(art::PictureId::outfit1),
+                      art::Picture(art::PictureId::outfit2)};
 
     GameObject& sparkle = Child(w, "CoinPfx", player, {0, 2.5f, 0});
     detector->coinPfx = sparkle.AddComponent<eng::ParticleEmitter>();
@@ -121,7 +115,7 @@ void BuildRunner(eng::World& w, GameObject& canvas) {
     // The chaser keeps a little behind the runner.
     GameObject& chaser = Child(w, "Chaser", player, {0, 0, -9});
     Look(chaser, "chaser", {1, 1, 1, 1});
-    art::DressModel(w, chaser, "chaser");
+    art::DressModel(w, chaser, art::ModelKind::chaser);
     auto* chaserAnim = chaser.AddComponent<eng::Animation>();
     chaserAnim->clips = {{"Run_d2", kRunClip, true},
                          {"Jump_d1", kJumpClip, false},
@@ -154,8 +148,8 @@ void BuildRunner(eng::World& w, GameObject& canvas) {
     gpm->player = player;
     gpm->playerSaveParticle = save;
     // The riders shown during a unicorn ride; hidden until one starts.
-    for (const char* kind : {"unicorn", "unicorn2"}) {
-        GameObject& rider = Child(w, kind, player);
+    for (art::ModelKind kind : {art::ModelKind::unicorn, art::ModelKind::unicorn2}) {
+        GameObject& rider = Child(w, std::string(art::Name(kind)).c_str(), player);
         auto* ride = rider.AddComponent<eng::Animation>();
         ride->clips = {{"Flying_d1", kFlyClip, true}};
         ride->playAutomatically = "Flying_d1";
@@ -179,14 +173,14 @@ void BuildRunner(eng::World& w, GameObject& canvas) {
     sm->BGM = source("BGM", true);
     sm->oneshot = source("oneshot", false);
     sm->otherLoop = source("otherLoop", true);
-    sm->bgm = SoundClip("bgm");
-    sm->_buttonClickSound = SoundClip("click");
-    sm->_coinsPickUp = SoundClip("coin");
-    sm->_jumpSound = SoundClip("jump");
-    sm->_highScoreSound = SoundClip("highscore");
-    sm->_Slide = SoundClip("slide");
-    sm->unicornPowerUpSound = SoundClip("flight");
-    sm->alphabetSound = SoundClip("letter");
+    sm->bgm = SoundClip(art::SoundId::bgm);
+    sm->_buttonClickSound = SoundClip(art::SoundId::click);
+    sm->_coinsPickUp = SoundClip(art::SoundId::coin);
+    sm->_jumpSound = SoundClip(art::SoundId::jump);
+    sm->_highScoreSound = SoundClip(art::SoundId::highscore);
+    sm->_Slide = SoundClip(art::SoundId::slide);
+    sm->unicornPowerUpSound = SoundClip(art::SoundId::flight);
+    sm->alphabetSound = SoundClip(art::SoundId::letter);
 
     // The self-contained set of named effects for scene controls. It carries
     // no music of its own: the sound manager above plays the game's.
@@ -199,11 +193,11 @@ void BuildRunner(eng::World& w, GameObject& canvas) {
     fx->_audioSource = fxSource("Effects");
     fx->BG_Source = fxSource("Background");
     fx->TickAudioSource = fxSource("Ticks");
-    fx->_buttonClickSound = fx->tickSound = SoundClip("click");
-    fx->_coinsPickIp = fx->_objectPickUp = SoundClip("coin");
-    fx->_jumpSound = SoundClip("jump");
-    fx->_SlideSound = SoundClip("slide");
-    fx->_flying = SoundClip("flight");
+    fx->_buttonClickSound = fx->tickSound = SoundClip(art::SoundId::click);
+    fx->_coinsPickIp = fx->_objectPickUp = SoundClip(art::SoundId::coin);
+    fx->_jumpSound = SoundClip(art::SoundId::jump);
+    fx->_SlideSound = SoundClip(art::SoundId::slide);
+    fx->_flying = SoundClip(art::SoundId::flight);
 }
 
 }  // namespace scene

@@ -1,5 +1,7 @@
 #include "scene/SoundClips.h"
 
+#include <array>
+
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -78,45 +80,46 @@ std::shared_ptr<eng::AudioClip> Music() {
     return b.Make("bgm");
 }
 
-std::shared_ptr<eng::AudioClip> Make(std::string_view name) {
-    if (name == "bgm") return Music();
-    if (name == "click") {
+std::shared_ptr<eng::AudioClip> Make(art::SoundId id) {
+    using art::SoundId;
+    if (id == SoundId::bgm) return Music();
+    if (id == SoundId::click) {
         Builder b(0.06f);
         b.Tone(0, 0.06f, 1400, 900, 0.5f, 60, true);
         return b.Make("click");
     }
-    if (name == "coin") {
+    if (id == SoundId::coin) {
         Builder b(0.22f);
         b.Tone(0, 0.07f, 988, 988, 0.45f, 20);
         b.Tone(0.06f, 0.16f, 1319, 1319, 0.45f, 14);
         return b.Make("coin");
     }
-    if (name == "jump") {
+    if (id == SoundId::jump) {
         Builder b(0.18f);
         b.Tone(0, 0.18f, 320, 760, 0.4f, 12, true);
         return b.Make("jump");
     }
-    if (name == "slide") {
+    if (id == SoundId::slide) {
         Builder b(0.3f);
         b.Noise(0, 0.3f, 0.8f, 0.25f, 9);
         b.Tone(0, 0.3f, 600, 200, 0.2f, 8);
         return b.Make("slide");
     }
-    if (name == "highscore") {
+    if (id == SoundId::highscore) {
         Builder b(0.9f);
         const int notes[] = {3, 7, 10, 15};
         for (int i = 0; i < 4; ++i)
             b.Tone(i * 0.12f, 0.5f, Note(notes[i]), Note(notes[i]), 0.35f, 5, i == 3);
         return b.Make("highscore");
     }
-    if (name == "letter") {
+    if (id == SoundId::letter) {
         Builder b(0.6f);
         b.Tone(0, 0.6f, 1568, 1568, 0.35f, 6);
         b.Tone(0, 0.6f, 3136, 3136, 0.12f, 9);
         b.Tone(0.08f, 0.5f, 2093, 2093, 0.25f, 6);
         return b.Make("letter");
     }
-    if (name == "flight") {
+    if (id == SoundId::flight) {
         Builder b(1.0f);
         b.Noise(0, 1.0f, 0.5f, 0.08f, 0);
         b.Tone(0, 1.0f, 110, 110, 0.18f, 0);
@@ -127,15 +130,11 @@ std::shared_ptr<eng::AudioClip> Make(std::string_view name) {
 
 }  // namespace
 
-std::shared_ptr<eng::AudioClip> SoundClip(std::string_view name) {
-    static std::map<std::string, std::shared_ptr<eng::AudioClip>, std::less<>> made;
-    if (auto it = made.find(name); it != made.end()) return it->second;
-    auto clip = Make(name);
-    if (!clip) {
-        eng::Log::Error("no sound named '" + std::string(name) + "'");
-        return nullptr;
-    }
-    made.emplace(std::string(name), clip);
+std::shared_ptr<eng::AudioClip> SoundClip(art::SoundId id) {
+    static std::array<std::shared_ptr<eng::AudioClip>, art::kSoundCount> made;
+    auto& clip = made[static_cast<size_t>(id)];
+    if (!clip) clip = Make(id);
+    if (!clip) eng::Log::Error("no sound '" + std::string(art::Name(id)) + "'");
     return clip;
 }
 

@@ -3,11 +3,11 @@
 #include <string_view>
 
 #include "engine/audio/Audio.h"
+#include "scene/art/ArtIds.h"
 
 namespace scene {
 
-// The game's sounds, synthesised once per process: "bgm" (music loop),
-// "click", "coin", "jump", "highscore", "slide", "flight" (loop), "letter".
-std::shared_ptr<eng::AudioClip> SoundClip(std::string_view name);
+// The game's sounds, synthesised once per process (bgm and flight loop).
+std::shared_ptr<eng::AudioClip> SoundClip(art::SoundId id);
 
 }  // namespace scene

@@ -16,6 +16,7 @@
 #include "game/track/Movers.h"
 #include "game/track/ObjectPooling.h"
 #include "game/track/PlatformManager.h"
+#include "scene/art/ArtIds.h"
 
 namespace scene {
 namespace {
@@ -42,18 +43,10 @@ constexpr float kLargeBarigadeLow = 3, kLargeBarigadeTop = 7;  // roll under it
 constexpr float kGroundWidth = 40;
 constexpr int kRowsPerBlock = static_cast<int>(kPlatformLength / kCell);
 
-// Placeholder looks; the art fills these meshes and materials by name, so
-// every template that shares a name shares the object.
-std::shared_ptr<eng::Mesh> MeshNamed(const std::string& name) {
-    static std::map<std::string, std::shared_ptr<eng::Mesh>> meshes;
-    auto& m = meshes[name];
-    if (!m) {
-        m = std::make_shared<eng::Mesh>();
-        m->name = name;
-    }
-    return m;
-}
+using art::MeshId;
 
+// Placeholder looks: the art fills each mesh by its id, and every template
+// that shares a material name shares the material.
 std::shared_ptr<eng::Material> MaterialNamed(const std::string& name, eng::Color color) {
     static std::map<std::string, std::shared_ptr<eng::Material>> materials;
     auto& m = materials[name];
@@ -65,9 +58,9 @@ std::shared_ptr<eng::Material> MaterialNamed(const std::string& name, eng::Color
     return m;
 }
 
-void Look(GameObject& o, const std::string& mesh, const std::string& material, eng::Color color) {
+void Look(GameObject& o, MeshId mesh, const std::string& material, eng::Color color) {
     auto* r = o.AddComponent<eng::MeshRenderer>();
-    r->mesh = MeshNamed(mesh);
+    r->mesh = art::MeshOf(mesh);
     r->sharedMaterial = MaterialNamed(material, color);
     // Every track material bends with the curved world.
     o.AddComponent<SetShaderOffsets>();
@@ -117,8 +110,7 @@ void Hurdle(GameObject& o) {
     o.AddComponent<HurdleForCoins>();
 }
 
-void TrainPiece(eng::World& w, GameObject& t, const char* mesh, const char* material,
-                eng::Color color) {
+void TrainPiece(eng::World& w, GameObject& t, MeshId mesh, const char* material, eng::Color color) {
     t.tag = "Train";
     Look(t, mesh, material, color);
     const float mid = kCell / 2;
@@ -136,29 +128,29 @@ void TrainPiece(eng::World& w, GameObject& t, const char* mesh, const char* mate
 
 GameObject& RedTrain(eng::World& w) {
     return Template(w, "RedTrain", [&](GameObject& t) {
-        TrainPiece(w, t, "train", "trainRed", {0.8f, 0.15f, 0.1f, 1});
+        TrainPiece(w, t, MeshId::train, "trainRed", {0.8f, 0.15f, 0.1f, 1});
         AddMarker<DestroyObstacle>(w, t, {0, 0, kCell});
     });
 }
 
 GameObject& GreenTrain(eng::World& w) {
     return Template(w, "GreenTrain", [&](GameObject& t) {
-        TrainPiece(w, t, "train", "trainGreen", {0.15f, 0.6f, 0.2f, 1});
+        TrainPiece(w, t, MeshId::train, "trainGreen", {0.15f, 0.6f, 0.2f, 1});
         AddMarker<DestroyObstacle>(w, t, {0, 0, kCell});
     });
 }
 
 GameObject& SlantTrain(eng::World& w) {
     return Template(w, "SlantTrain", [&](GameObject& t) {
-        TrainPiece(w, t, "slantTrain", "slantTrain", {0.6f, 0.6f, 0.65f, 1});
+        TrainPiece(w, t, MeshId::slantTrain, "slantTrain", {0.6f, 0.6f, 0.65f, 1});
         AddMarker<DestroyObstacle>(w, t, {0, 0, kCell});
     });
 }
 
-GameObject& Barigade(eng::World& w, const char* name, const char* look, float low, float top) {
+GameObject& Barigade(eng::World& w, const char* name, MeshId look, float low, float top) {
     return Template(w, name, [&](GameObject& t) {
         t.tag = name;
-        Look(t, look, look, {0.95f, 0.75f, 0.1f, 1});
+        Look(t, look, std::string(art::Name(look)), {0.95f, 0.75f, 0.1f, 1});
         Box(t, {0, (low + top) / 2, kCell / 2}, {kBarigadeWidth, top - low, kBarigadeDepth}, true);
         Hurdle(t);
         AddMarker<DestroyObstacle>(w, t, {0, 0, kCell});
@@ -166,17 +158,18 @@ GameObject& Barigade(eng::World& w, const char* name, const char* look, float lo
 }
 
 GameObject& SmallBarigade(eng::World& w) {
-    return Barigade(w, "SmallBarigade", "smallBarigade", 0, kSmallBarigadeTop);
+    return Barigade(w, "SmallBarigade", MeshId::SmallBarigade, 0, kSmallBarigadeTop);
 }
 
 GameObject& LargeBarigade(eng::World& w) {
-    return Barigade(w, "LargeBarigade", "largeBarigade", kLargeBarigadeLow, kLargeBarigadeTop);
+    return Barigade(w, "LargeBarigade", MeshId::LargeBarigade, kLargeBarigadeLow,
+                    kLargeBarigadeTop);
 }
 
 GameObject& Car(eng::World& w) {
     return Template(w, "Car", [&](GameObject& t) {
         t.tag = "Car";
-        Look(t, "car", "car", {0.2f, 0.3f, 0.8f, 1});
+        Look(t, MeshId::car, "car", {0.2f, 0.3f, 0.8f, 1});
         Box(t, {0, 1.5f, 4}, {5, 3, 8}, true);
         Hurdle(t);
         AddMarker<DestroyPowerUp>(w, t, {0, 0, 8});
@@ -185,7 +178,7 @@ GameObject& Car(eng::World& w) {
 
 GameObject& MovingTrain(eng::World& w) {
     return Template(w, "MovingTrain", [&](GameObject& t) {
-        TrainPiece(w, t, "train", "trainRed", {0.8f, 0.15f, 0.1f, 1});
+        TrainPiece(w, t, MeshId::train, "trainRed", {0.8f, 0.15f, 0.1f, 1});
         auto* move = t.AddComponent<SimpleTranslation>();
         move->direction = {0, 0, -1};
         move->speed = 20;
@@ -199,18 +192,18 @@ GameObject& MovingTrain(eng::World& w) {
 GameObject& Coin(eng::World& w) {
     return Template(w, "Coin", [&](GameObject& t) {
         t.tag = "Coin";
-        Look(t, "coin", "coin", {1, 0.85f, 0.1f, 1});
+        Look(t, MeshId::coin, "coin", {1, 0.85f, 0.1f, 1});
         Sphere(t, {0, 1, 0}, 1);
         t.AddComponent<CoinScript>();  // spin, and the magnet's pull
         AddMarker<DestroyObstacle>(w, t, {0, 0, 0});
     });
 }
 
-GameObject& Pickup(eng::World& w, const char* name, const char* tag, const char* mesh,
+GameObject& Pickup(eng::World& w, const char* name, const char* tag, MeshId mesh,
                    eng::Color color) {
     return Template(w, name, [&](GameObject& t) {
         t.tag = tag;
-        Look(t, mesh, mesh, color);
+        Look(t, mesh, std::string(art::Name(mesh)), color);
         Sphere(t, {0, 1.5f, 0}, 1.5f);
         t.AddComponent<eng::Rigidbody>();
         AddMarker<DestroyPowerUp>(w, t, {0, 0, 0});
@@ -218,17 +211,17 @@ GameObject& Pickup(eng::World& w, const char* name, const char* tag, const char*
 }
 
 GameObject& MagnetPower(eng::World& w) {
-    return Pickup(w, "MagnetPower", "MagnetPower", "magnet", {0.9f, 0.1f, 0.2f, 1});
+    return Pickup(w, "MagnetPower", "MagnetPower", MeshId::magnet, {0.9f, 0.1f, 0.2f, 1});
 }
 GameObject& JatPackPower(eng::World& w) {
-    return Pickup(w, "JatPackPower", "JatPackPower", "jetPack", {0.3f, 0.3f, 0.9f, 1});
+    return Pickup(w, "JatPackPower", "JatPackPower", MeshId::jetPack, {0.3f, 0.3f, 0.9f, 1});
 }
 GameObject& DoubleCoin(eng::World& w) {
-    return Pickup(w, "DoubleCoin", "DoubleCoin", "doubleCoin", {1, 0.6f, 0.1f, 1});
+    return Pickup(w, "DoubleCoin", "DoubleCoin", MeshId::doubleCoin, {1, 0.6f, 0.1f, 1});
 }
 // The HUD names each dropped letter after its place in the day's word.
 GameObject& Alphabet(eng::World& w) {
-    return Pickup(w, "Alphabet", "alphabet", "alphabet", {0.9f, 0.9f, 0.9f, 1});
+    return Pickup(w, "Alphabet", "alphabet", MeshId::alphabet, {0.9f, 0.9f, 0.9f, 1});
 }
 
 // ---------------------------------------------------------------- platforms
@@ -236,11 +229,10 @@ GameObject& Alphabet(eng::World& w) {
 GameObject& Platform(eng::World& w, int k) {
     const std::string name = "Platform" + std::to_string(k);
     return Template(w, name.c_str(), [&](GameObject& t) {
-        Look(t, "platform", "platform" + std::to_string(k), {0.45f, 0.42f, 0.4f, 1});
+        Look(t, MeshId::platform, "platform" + std::to_string(k), {0.45f, 0.42f, 0.4f, 1});
         Box(t, {0, -0.5f, kPlatformLength / 2}, {kGroundWidth, 1, kPlatformLength}, false);
         GameObject& scenery = Child(w, t, "Scenery", {0, 0, 0});
-        Look(scenery, "scenery" + std::to_string(k), "scenery" + std::to_string(k),
-             {0.3f, 0.5f, 0.3f, 1});
+        Look(scenery, art::SceneryId(k), "scenery" + std::to_string(k), {0.3f, 0.5f, 0.3f, 1});
         Child(w, t, "Spwan Point", {0, 0, kPlatformLength});
         // Near the far end: the platform goes to the front once the camera
         // is past almost all of it.

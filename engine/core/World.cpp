@@ -495,12 +495,13 @@ bool World::SkipForFind(const GameObject& o, bool includeInactive) const {
     return !includeInactive && !o.activeInHierarchy_;
 }
 
-void World::ForEachObject(const std::function<void(GameObject&)>& fn) const {
+void World::ForEachObject(const std::function<void(GameObject&)>& fn,
+                          bool includeTemplates) const {
     Traverse(
         [&](GameObject& o) {
             if (!o.destroyPending_) fn(o);
         },
-        false);
+        includeTemplates);
 }
 
 GameObject* World::Find(std::string_view name) const {

@@ -92,8 +92,10 @@ class World {
     template <class T>
     void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const;
     Component* FindComponentByType(const TypeInfo& type, bool includeInactive) const;
-    // Every live scene object, depth first from the roots in creation order.
-    void ForEachObject(const std::function<void(GameObject&)>& fn) const;
+    // Every live scene object, depth first from the roots in creation order;
+    // then every template's tree when asked.
+    void ForEachObject(const std::function<void(GameObject&)>& fn,
+                       bool includeTemplates = false) const;
     size_t objectCount() const { return liveObjects_; }
 
     // Scenes.

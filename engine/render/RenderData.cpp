@@ -1,6 +1,13 @@
 #include "engine/render/RenderData.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/ProcessStatic.h"
 #include "engine/core/World.h"
+#include "engine/render/Resources.h"
 
 namespace eng {
 
@@ -21,6 +28,18 @@ Camera* Camera::main() {
         if (Camera* c = o.GetComponent<Camera>(); c && c->enabled()) found = c;
     });
     return found;
+}
+
+namespace {
+ProcessStatic<std::vector<std::string>> s_unresolvedMeshes{{}};
+}  // namespace
+
+void MeshRenderer::Awake() {
+    if (!mesh || Resources::Resolves(*mesh)) return;
+    auto& told = s_unresolvedMeshes.ref();
+    if (std::find(told.begin(), told.end(), mesh->name) != told.end()) return;
+    told.push_back(mesh->name);
+    Log::Error("no mesh resource '" + mesh->name + "' for '" + gameObject().name + "'");
 }
 
 Material& MeshRenderer::material() {

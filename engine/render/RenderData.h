@@ -73,6 +73,8 @@ class MeshRenderer : public Component {
     std::shared_ptr<Material> sharedMaterial;
     // This renderer's own material: copied from the shared one on first use.
     Material& material();
+    // A mesh that names no art is an error line (once per name and process).
+    void Awake() override;
 
   private:
     bool ownsMaterial_ = false;

@@ -44,9 +44,24 @@ void Resources::RegisterMesh(std::string name, MeshFactory make) {
 
 std::shared_ptr<Mesh> Resources::LoadMesh(std::string_view name) {
     auto it = MeshTable().find(name);
-    if (it == MeshTable().end()) return nullptr;
+    if (it == MeshTable().end()) {
+        Log::Error("no mesh resource '" + std::string(name) + "'");
+        return nullptr;
+    }
     if (!it->second.made && it->second.make) it->second.made = it->second.make();
     return it->second.made;
+}
+
+bool Resources::HasMesh(std::string_view name) {
+    return MeshTable().find(name) != MeshTable().end();
+}
+
+bool Resources::HasTexture(std::string_view name) {
+    return Table().find(name) != Table().end();
+}
+
+bool Resources::Resolves(const Mesh& mesh) {
+    return !mesh.vertices.empty() || HasMesh(mesh.name);
 }
 
 }  // namespace eng

@@ -21,9 +21,13 @@ struct Resources {
     // The art registers how each named mesh is made; a renderer fills a
     // placeholder mesh (a name without vertices) from it.
     static void RegisterMesh(std::string name, MeshFactory make);
-    // The mesh of that name (made once, then shared); nothing when no such
-    // mesh is registered. Quiet: a placeholder without art is not an error.
+    // The mesh of that name (made once, then shared); nothing, with an error
+    // line, when no such mesh is registered.
     static std::shared_ptr<Mesh> LoadMesh(std::string_view name);
+    static bool HasMesh(std::string_view name);
+    static bool HasTexture(std::string_view name);
+    // A mesh draws something: its own vertices, or the art registered under its name.
+    static bool Resolves(const Mesh& mesh);
 };
 
 }  // namespace eng

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "scene/art/Characters.h"
 #include "scene/art/TrackArt.h"
+#include "scene/ui/Icons.h"
 
 namespace scene::art {
 
@@ -16,16 +17,17 @@ void RegisterArt() {
     // Factories only: each mesh is made the first time a renderer asks.
     RegisterCharacterMeshes();
     RegisterTrackMeshes();
+    ui::RegisterIcons();
 }
 
-void DressModel(eng::World& w, eng::GameObject& model, const char* kind) {
-    const std::string_view k = kind ? kind : "";
-    if (k != "girl" && k != "girl2" && k != "flight" && k != "flight2" && k != "chaser" &&
-        k != "unicorn" && k != "unicorn2") {
-        eng::Log::Error("art: no model of kind '" + std::string(k) + "'");
-        return;
-    }
-    DressCharacter(w, model, k);
+std::string_view Name(ModelKind kind) {
+    constexpr std::string_view names[] = {"girl",   "girl2",   "flight",  "flight2",
+                                          "chaser", "unicorn", "unicorn2"};
+    return names[static_cast<size_t>(kind)];
+}
+
+void DressModel(eng::World& w, eng::GameObject& model, ModelKind kind) {
+    DressCharacter(w, model, kind);
 }
 
 }  // namespace scene::art

@@ -1,6 +1,8 @@
 #pragma once
 // The game's art, made in code: meshes and textures by name, and the
 // articulated models of the characters.
+#include <string_view>
+
 #include "engine/core/World.h"
 
 namespace scene::art {
@@ -12,13 +14,16 @@ namespace scene::art {
 // meshes "alphabet_A" to "alphabet_Z" ("alphabet" shows a question mark).
 void RegisterArt();
 
+// The articulated models: the two girls on foot and in flight, the chaser,
+// and the riders of the unicorn ride.
+enum class ModelKind { girl, girl2, flight, flight2, chaser, unicorn, unicorn2 };
+std::string_view Name(ModelKind kind);
+
 // Gives a model object its look: child parts with meshes, a blob shadow and
-// the pose component that turns its animation clips into motion. `kind` is
-// one of "girl", "girl2", "flight", "flight2", "chaser", and "unicorn" or
-// "unicorn2" for the riders of the unicorn ride. The parts of "girl",
+// the pose component that turns its animation clips into motion. The parts of "girl",
 // "flight" and "unicorn" share one material whose main texture is the
 // outfit; the root's own renderer is switched off, and the model hands the
 // curved-world offset to its material (SetShaderOffsets) like the track.
-void DressModel(eng::World& w, eng::GameObject& model, const char* kind);
+void DressModel(eng::World& w, eng::GameObject& model, ModelKind kind);
 
 }  // namespace scene::art

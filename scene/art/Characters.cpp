@@ -1,11 +1,13 @@
 #include "scene/art/Characters.h"
 
+#include <optional>
 #include <string>
 
 #include "engine/animation/Animation.h"
 #include "engine/render/RenderData.h"
 #include "engine/render/Resources.h"
 #include "game/runner/SetShaderOffsets.h"
+#include "scene/art/ArtIds.h"
 #include "scene/art/MeshBuilder.h"
 #include "scene/art/Palette.h"
 #include "scene/art/Pose.h"
@@ -321,56 +323,67 @@ std::shared_ptr<eng::Mesh> BlobShadow() {
 
 struct Kind {
     Rig rig;
-    const char* pelvis;
-    const char* torso;
-    const char* head;
-    const char* tail;  // may be null
-    const char* arm;
-    const char* forearm;
-    const char* thigh;
-    const char* shin;
+    MeshId pelvis;
+    MeshId torso;
+    MeshId head;
+    std::optional<MeshId> tail;
+    MeshId arm;
+    MeshId forearm;
+    MeshId thigh;
+    MeshId shin;
     bool jetpack;
     int outfit;  // -1: the shared character material
 };
 
-Kind KindFor(std::string_view kind) {
-    Kind girl{Rig::Girl,      "girl_pelvis", "girl_torso", "girl_head", "girl_pony", "girl_arm",
-              "girl_forearm", "girl_thigh",  "girl_shin",  false,       -1};
-    if (kind == "girl2" || kind == "unicorn2") {
-        girl.head = "girl2_head";
-        girl.tail = nullptr;
+Kind KindFor(ModelKind kind) {
+    Kind girl{Rig::Girl,
+              MeshId::girl_pelvis,
+              MeshId::girl_torso,
+              MeshId::girl_head,
+              MeshId::girl_pony,
+              MeshId::girl_arm,
+              MeshId::girl_forearm,
+              MeshId::girl_thigh,
+              MeshId::girl_shin,
+              false,
+              -1};
+    if (kind == ModelKind::girl2 || kind == ModelKind::unicorn2) {
+        girl.head = MeshId::girl2_head;
+        girl.tail = std::nullopt;
         girl.outfit = 3;
-    } else if (kind == "flight") {
-        girl.torso = "flight_torso";
+    } else if (kind == ModelKind::flight) {
+        girl.torso = MeshId::flight_torso;
         girl.jetpack = true;
-    } else if (kind == "flight2") {
-        girl.torso = "flight_torso";
-        girl.head = "girl2_head";
-        girl.tail = nullptr;
+    } else if (kind == ModelKind::flight2) {
+        girl.torso = MeshId::flight_torso;
+        girl.head = MeshId::girl2_head;
+        girl.tail = std::nullopt;
         girl.jetpack = true;
         girl.outfit = 3;
-    } else if (kind == "chaser") {
-        return {
-            Rig::Chaser,      "chaser_pelvis", "chaser_torso", "chaser_head", nullptr, "chaser_arm",
-            "chaser_forearm", "chaser_thigh",  "chaser_shin",  false,         -1};
+    } else if (kind == ModelKind::chaser) {
+        return {Rig::Chaser,
+                MeshId::chaser_pelvis,
+                MeshId::chaser_torso,
+                MeshId::chaser_head,
+                std::nullopt,
+                MeshId::chaser_arm,
+                MeshId::chaser_forearm,
+                MeshId::chaser_thigh,
+                MeshId::chaser_shin,
+                false,
+                -1};
     }
-    if (kind.starts_with("unicorn")) girl.rig = Rig::Unicorn;
+    if (kind == ModelKind::unicorn || kind == ModelKind::unicorn2) girl.rig = Rig::Unicorn;
     return girl;
 }
 
-std::shared_ptr<eng::Mesh> Placeholder(const char* name) {
-    auto m = std::make_shared<eng::Mesh>();
-    m->name = name;
-    return m;
-}
-
-GameObject& Bone(eng::World& w, GameObject& parent, const char* name, Vec3 at, const char* mesh,
-                 const std::shared_ptr<eng::Material>& material) {
+GameObject& Bone(eng::World& w, GameObject& parent, const char* name, Vec3 at,
+                 std::optional<MeshId> mesh, const std::shared_ptr<eng::Material>& material) {
     GameObject& o = w.CreateObject(name, &parent);
     o.transform().SetLocalPosition(at);
     if (mesh) {
         auto* r = o.AddComponent<eng::MeshRenderer>();
-        r->mesh = Placeholder(mesh);
+        r->mesh = MeshOf(*mesh);
         r->sharedMaterial = material;
     }
     return o;
@@ -385,7 +398,7 @@ std::shared_ptr<eng::Material>& SharedCharacterMaterial() {
 std::shared_ptr<eng::Material> OutfitMaterial(int outfit, const std::string& name) {
     auto m = std::make_shared<eng::Material>();
     m->name = name;
-    m->mainTexture = eng::Resources::LoadTexture("outfit" + std::to_string(outfit));
+    m->mainTexture = Picture(OutfitId(outfit));
     return m;
 }
 
@@ -413,7 +426,8 @@ Limbs Humanoid(eng::World& w, GameObject& root, const Kind& k,
     l.legR = &Bone(w, *l.pelvis, "HipR", {hx, -0.1f, 0}, k.thigh, mat);
     l.kneeL = &Bone(w, *l.legL, "KneeL", {0, knee, 0}, k.shin, mat);
     l.kneeR = &Bone(w, *l.legR, "KneeR", {0, knee, 0}, k.shin, mat);
-    l.flame = k.jetpack ? &Bone(w, *l.spine, "Flame", {0, 0.02f, -0.48f}, "flame", mat) : nullptr;
+    l.flame =
+        k.jetpack ? &Bone(w, *l.spine, "Flame", {0, 0.02f, -0.48f}, MeshId::flame, mat) : nullptr;
     return l;
 }
 
@@ -423,9 +437,9 @@ GameObject& Shadow(eng::World& w, GameObject& root, float size) {
         mat = std::make_shared<eng::Material>();
         mat->name = "blob_shadow";
         mat->color = {0.05f, 0.05f, 0.12f, 0.5f};
-        mat->mainTexture = eng::Resources::LoadTexture("blob");
+        mat->mainTexture = Picture(PictureId::blob);
     }
-    GameObject& s = Bone(w, root, "Shadow", {0, 0.36f, 0}, "blob_shadow", mat);
+    GameObject& s = Bone(w, root, "Shadow", {0, 0.36f, 0}, MeshId::blob_shadow, mat);
     s.transform().SetLocalScale({size, 1, size});
     return s;
 }
@@ -453,27 +467,25 @@ void SeatRider(eng::World& w, GameObject& body, const Kind& k,
 }  // namespace
 
 void RegisterCharacterMeshes() {
-    const std::pair<const char*, std::shared_ptr<eng::Mesh> (*)()> meshes[] = {
-        {"girl_pelvis", GirlPelvis},   {"girl_torso", GirlTorso},
-        {"flight_torso", FlightTorso}, {"flame", Flame},
-        {"girl_head", GirlHead},       {"girl2_head", Girl2Head},
-        {"girl_pony", Ponytail},       {"girl_arm", GirlArm},
-        {"girl_forearm", GirlForearm}, {"girl_thigh", GirlThigh},
-        {"girl_shin", GirlShin},       {"chaser_pelvis", ChaserPelvis},
-        {"chaser_torso", ChaserTorso}, {"chaser_head", ChaserHead},
-        {"chaser_arm", ChaserArm},     {"chaser_forearm", ChaserForearm},
-        {"chaser_thigh", ChaserThigh}, {"chaser_shin", ChaserShin},
-        {"unicorn_body", UnicornBody}, {"unicorn_mane", UnicornMane},
-        {"unicorn_leg", UnicornLeg},   {"blob_shadow", BlobShadow},
+    const std::pair<MeshId, std::shared_ptr<eng::Mesh> (*)()> meshes[] = {
+        {MeshId::girl_pelvis, GirlPelvis},   {MeshId::girl_torso, GirlTorso},
+        {MeshId::flight_torso, FlightTorso}, {MeshId::flame, Flame},
+        {MeshId::girl_head, GirlHead},       {MeshId::girl2_head, Girl2Head},
+        {MeshId::girl_pony, Ponytail},       {MeshId::girl_arm, GirlArm},
+        {MeshId::girl_forearm, GirlForearm}, {MeshId::girl_thigh, GirlThigh},
+        {MeshId::girl_shin, GirlShin},       {MeshId::chaser_pelvis, ChaserPelvis},
+        {MeshId::chaser_torso, ChaserTorso}, {MeshId::chaser_head, ChaserHead},
+        {MeshId::chaser_arm, ChaserArm},     {MeshId::chaser_forearm, ChaserForearm},
+        {MeshId::chaser_thigh, ChaserThigh}, {MeshId::chaser_shin, ChaserShin},
+        {MeshId::unicorn_body, UnicornBody}, {MeshId::unicorn_mane, UnicornMane},
+        {MeshId::unicorn_leg, UnicornLeg},   {MeshId::blob_shadow, BlobShadow},
     };
-    for (auto& [name, make] : meshes) eng::Resources::RegisterMesh(name, make);
-    for (int i = 0; i < 4; ++i)
-        eng::Resources::RegisterTexture("outfit" + std::to_string(i),
-                                        [i] { return MakeOutfitTexture(i); });
-    eng::Resources::RegisterTexture("blob", [] { return MakeBlobTexture(); });
+    for (auto& [id, make] : meshes) Register(id, make);
+    for (int i = 0; i < 4; ++i) Register(OutfitId(i), [i] { return MakeOutfitTexture(i); });
+    Register(PictureId::blob, [] { return MakeBlobTexture(); });
 }
 
-void DressCharacter(eng::World& w, GameObject& model, std::string_view kind) {
+void DressCharacter(eng::World& w, GameObject& model, ModelKind kind) {
     const Kind k = KindFor(kind);
     auto* placeholder = model.GetComponent<eng::MeshRenderer>();
     if (!placeholder) placeholder = model.AddComponent<eng::MeshRenderer>();
@@ -487,9 +499,8 @@ void DressCharacter(eng::World& w, GameObject& model, std::string_view kind) {
                                           : std::make_shared<eng::Material>();
     } else if (k.outfit >= 0) {
         mat = placeholder->sharedMaterial ? placeholder->sharedMaterial
-                                          : OutfitMaterial(k.outfit, std::string(kind));
-        if (!mat->mainTexture)
-            mat->mainTexture = eng::Resources::LoadTexture("outfit" + std::to_string(k.outfit));
+                                          : OutfitMaterial(k.outfit, std::string(Name(kind)));
+        if (!mat->mainTexture) mat->mainTexture = Picture(OutfitId(k.outfit));
     } else {
         auto& shared = SharedCharacterMaterial();
         // One material for the process: the menu's outfit choice shows on the
@@ -511,16 +522,16 @@ void DressCharacter(eng::World& w, GameObject& model, std::string_view kind) {
     if (k.rig == Rig::Unicorn) {
         auto coat = std::make_shared<eng::Material>();
         coat->name = "unicorn";
-        GameObject& body = Bone(w, model, "Body", {0, 2.3f, 0}, "unicorn_body", coat);
+        GameObject& body = Bone(w, model, "Body", {0, 2.3f, 0}, MeshId::unicorn_body, coat);
         pose->pelvis = body;
         pose->pelvisHeight = 2.3f;
-        pose->tail = Bone(w, body, "Mane", {0, 1.95f, 1.75f}, "unicorn_mane", coat);
+        pose->tail = Bone(w, body, "Mane", {0, 1.95f, 1.75f}, MeshId::unicorn_mane, coat);
         const Vec3 legs[] = {{-0.45f, -0.3f, 1.0f},
                              {0.45f, -0.3f, 1.0f},
                              {-0.45f, -0.3f, -1.0f},
                              {0.45f, -0.3f, -1.0f}};
         for (size_t i = 0; i < 4; ++i)
-            pose->hooves[i] = Bone(w, body, "Leg", legs[i], "unicorn_leg", coat);
+            pose->hooves[i] = Bone(w, body, "Leg", legs[i], MeshId::unicorn_leg, coat);
         SeatRider(w, body, k, mat);
         return;
     }

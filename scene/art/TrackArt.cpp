@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/render/Resources.h"
+#include "scene/art/ArtIds.h"
 #include "scene/art/MeshBuilder.h"
 
 namespace scene::art {
@@ -491,23 +492,23 @@ std::shared_ptr<eng::Mesh> Scenery(int k) {
 }  // namespace
 
 void RegisterTrackMeshes() {
-    eng::Resources::RegisterMesh("train", Train);
-    eng::Resources::RegisterMesh("slantTrain", SlantTrain);
-    eng::Resources::RegisterMesh("SmallBarigade", SmallBarigade);
-    eng::Resources::RegisterMesh("LargeBarigade", LargeBarigade);
-    eng::Resources::RegisterMesh("car", Car);
-    eng::Resources::RegisterMesh("coin", Coin);
-    eng::Resources::RegisterMesh("doubleCoin", [] { return Bigger(DoubleCoin()); });
-    eng::Resources::RegisterMesh("magnet", [] { return Bigger(Magnet()); });
-    eng::Resources::RegisterMesh("jetPack", [] { return Bigger(JetPack()); });
-    eng::Resources::RegisterMesh("alphabet", [] { return Bigger(LetterTile('?', "alphabet")); });
+    Register(MeshId::train, Train);
+    Register(MeshId::slantTrain, SlantTrain);
+    Register(MeshId::SmallBarigade, SmallBarigade);
+    Register(MeshId::LargeBarigade, LargeBarigade);
+    Register(MeshId::car, Car);
+    Register(MeshId::coin, Coin);
+    Register(MeshId::doubleCoin, [] { return Bigger(DoubleCoin()); });
+    Register(MeshId::magnet, [] { return Bigger(Magnet()); });
+    Register(MeshId::jetPack, [] { return Bigger(JetPack()); });
+    Register(MeshId::alphabet, [] { return Bigger(LetterTile('?', "alphabet")); });
+    // One tile per letter, for a look that shows which letter it is.
     for (char c = 'A'; c <= 'Z'; ++c) {
         std::string name = std::string("alphabet_") + c;
         eng::Resources::RegisterMesh(name, [c, name] { return Bigger(LetterTile(c, name)); });
     }
-    eng::Resources::RegisterMesh("platform", Platform);
-    for (int k = 1; k <= 4; ++k)
-        eng::Resources::RegisterMesh("scenery" + std::to_string(k), [k] { return Scenery(k); });
+    Register(MeshId::platform, Platform);
+    for (int k = 1; k <= 4; ++k) Register(SceneryId(k), [k] { return Scenery(k); });
 }
 
 }  // namespace scene::art

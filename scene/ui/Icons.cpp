@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/render/Resources.h"
+#include "scene/art/ArtIds.h"
 
 namespace scene::ui {
 namespace {
@@ -59,11 +60,13 @@ std::shared_ptr<eng::Texture> Banner(const char* name, uint8_t r, uint8_t g, uin
 }  // namespace
 
 void RegisterIcons() {
-    eng::Resources::RegisterTexture("title_banner",
-                                    [] { return Banner("title_banner", 40, 90, 200); });
-    eng::Resources::RegisterTexture("主界面VIVO", [] { return Banner("主界面VIVO", 60, 60, 200); });
-    eng::Resources::RegisterTexture("icon_sound_on", [] { return Speaker(true); });
-    eng::Resources::RegisterTexture("icon_sound_off", [] { return Speaker(false); });
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    art::Register(art::PictureId::title_banner, [] { return Banner("title_banner", 40, 90, 200); });
+    art::Register(art::PictureId::vivoBanner, [] { return Banner("主界面VIVO", 60, 60, 200); });
+    art::Register(art::PictureId::icon_sound_on, [] { return Speaker(true); });
+    art::Register(art::PictureId::icon_sound_off, [] { return Speaker(false); });
 }
 
 }  // namespace scene::ui

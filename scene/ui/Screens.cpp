@@ -20,6 +20,7 @@
 #include "game/ui/HudController.h"
 #include "game/ui/MainMenuScreen.h"
 #include "scene/art/Art.h"
+#include "scene/art/ArtIds.h"
 #include "scene/ui/HudBinding.h"
 #include "scene/ui/Icons.h"
 #include "scene/ui/UiBuilder.h"
@@ -90,21 +91,20 @@ BaseMenu* MainMenu(eng::World& w) {
     GameObject& girl1 = w.CreateObject("MenuGirl1", &root);
     girl1.transform().SetLocalPosition({0, 0, 2});
     girl1.transform().SetLocalRotation(eng::Quat::Euler(0, 180, 0));
-    art::DressModel(w, girl1, "girl");
+    art::DressModel(w, girl1, art::ModelKind::girl);
     GameObject& girl2 = w.CreateObject("MenuGirl2", &root);
     girl2.transform().SetLocalPosition({0, 0, 2});
     girl2.transform().SetLocalRotation(eng::Quat::Euler(0, 180, 0));
-    art::DressModel(w, girl2, "girl2");
+    art::DressModel(w, girl2, art::ModelKind::girl2);
     girl2.SetActive(false);
     s.mainMenuGirl1 = girl1;
     s.mainMenuGirl2 = girl2;
     s.CurrentPlayerActive = girl1.GetComponent<eng::MeshRenderer>()->sharedMaterial;
-    s.Colors = {eng::Resources::LoadTexture("outfit0"), eng::Resources::LoadTexture("outfit1"),
-                eng::Resources::LoadTexture("outfit2")};
+    s.Colors = {art::Picture(art::PictureId::outfit0), art::Picture(art::PictureId::outfit1),
+                art::Picture(art::PictureId::outfit2)};
     // Ground under her feet: the track itself is laid only when a run starts.
-    auto lookOf = [](const std::string& mesh, const std::string& material) {
-        auto m = std::make_shared<eng::Mesh>();
-        m->name = mesh;
+    auto lookOf = [](art::MeshId mesh, const std::string& material) {
+        auto m = art::MeshOf(mesh);
         auto mat = std::make_shared<eng::Material>();
         mat->name = material;
         return std::pair{m, mat};
@@ -115,10 +115,10 @@ BaseMenu* MainMenu(eng::World& w) {
         for (const char* part : {"platform", "scenery"}) {
             GameObject& piece = w.CreateObject(part, &ground);
             auto* look = piece.AddComponent<eng::MeshRenderer>();
-            std::string n =
-                std::string(part) == "platform" ? "platform" : "scenery" + std::to_string(k + 1);
+            const bool platform = std::string(part) == "platform";
             std::tie(look->mesh, look->sharedMaterial) =
-                lookOf(n, std::string(part) == "platform" ? "platform" + std::to_string(k + 1) : n);
+                lookOf(platform ? art::MeshId::platform : art::SceneryId(k + 1),
+                       (platform ? "platform" : "scenery") + std::to_string(k + 1));
             piece.AddComponent<SetShaderOffsets>();
         }
     }
@@ -126,7 +126,7 @@ BaseMenu* MainMenu(eng::World& w) {
     GameObject& items = Fill(w, root, "mainitmes");
     s.mainitmes = items;
     GameObject& banner = Rect(w, items, "Banner", {0.5f, 1}, {0, -170}, {500, 150});
-    Paint(banner, kWhite, 24).sprite = eng::Resources::LoadTexture("title_banner");
+    Paint(banner, kWhite, 24).sprite = art::Picture(art::PictureId::title_banner);
     banner.AddComponent<ChangeBG>();
     GameObject& title = Rect(w, items, "Title", {0.5f, 1}, {0, -170}, {520, 120});
     eng::Text& tt = Label(w, title, "Text", "ENDLESS\nLANES", 64, kGold);
@@ -146,8 +146,8 @@ BaseMenu* MainMenu(eng::World& w) {
     eng::Button& sound = MakeButton<&MainMenuScreen::Sound>(w, items, "SoundButton", "", {1, 0},
                                                             {-62, 70}, {76, 76}, kBlue, &s);
     s._SoundImage = sound.gameObject().GetComponent<eng::Image>();
-    s._SoundOnSprite = eng::Resources::LoadTexture("icon_sound_on");
-    s._SoundOffSprite = eng::Resources::LoadTexture("icon_sound_off");
+    s._SoundOnSprite = art::Picture(art::PictureId::icon_sound_on);
+    s._SoundOffSprite = art::Picture(art::PictureId::icon_sound_off);
     s._SoundImage->sprite = s._SoundOnSprite;
 
     MakeButton<&MainMenuScreen::PlayButtonClicked>(w, items, "PlayButton", "PLAY", {0.5f, 0},

@@ -10,10 +10,12 @@
 #include "game/track/ObjectPooling.h"
 #include "game/track/PlatformManager.h"
 #include "scene/Track.h"
+#include "scene/art/ArtIds.h"
 #include "tests/game/track/TrackTesting.h"
 
 using eng::GameObject;
 using eng::Vec3;
+using scene::art::MeshId;
 using track_testing::TrackWorld;
 
 namespace {
@@ -43,14 +45,14 @@ TEST(TrackScene, EveryPoolCopiesATemplateOfItsKind) {
     struct Case {
         ObjectPooling* pool;
         const char* tag;
-        const char* mesh;
+        MeshId mesh;
     };
-    for (Case c : {Case{p.coinPool.get(), "Coin", "coin"},
-                   {p.redTrainPool.get(), "Train", "train"},
-                   {p.greenTrainPool.get(), "Train", "train"},
-                   {p.slantTrainPool.get(), "Train", "slantTrain"},
-                   {p.smallBarigadePool.get(), "SmallBarigade", "smallBarigade"},
-                   {p.largeBarigadePool.get(), "LargeBarigade", "largeBarigade"}}) {
+    for (Case c : {Case{p.coinPool.get(), "Coin", MeshId::coin},
+                   {p.redTrainPool.get(), "Train", MeshId::train},
+                   {p.greenTrainPool.get(), "Train", MeshId::train},
+                   {p.slantTrainPool.get(), "Train", MeshId::slantTrain},
+                   {p.smallBarigadePool.get(), "SmallBarigade", MeshId::SmallBarigade},
+                   {p.largeBarigadePool.get(), "LargeBarigade", MeshId::LargeBarigade}}) {
         ASSERT_NE(c.pool, nullptr) << c.tag;
         ASSERT_EQ(c.pool->objectToPool.size(), 1u);
         const GameObject* tmpl = c.pool->objectToPool[0].get();
@@ -59,7 +61,7 @@ TEST(TrackScene, EveryPoolCopiesATemplateOfItsKind) {
         EXPECT_EQ(tmpl->tag, c.tag);
         auto* look = tmpl->GetComponent<eng::MeshRenderer>();
         ASSERT_NE(look, nullptr) << tmpl->name;
-        EXPECT_EQ(look->mesh->name, c.mesh);
+        EXPECT_EQ(look->mesh, scene::art::MeshOf(c.mesh));
         EXPECT_FALSE(look->sharedMaterial->name.empty());
         EXPECT_NE(tmpl->GetComponentInChildren<DestroyObstacle>(true), nullptr)
             << tmpl->name << " goes back to its pool once passed";
