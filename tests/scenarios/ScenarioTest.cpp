@@ -5,6 +5,10 @@
 // The .expect file holds one JSON value per output line. Objects match when
 // every expected key matches (other keys may exist); arrays and plain values
 // must be equal. A string expected as "~text" matches any string containing text.
+//
+// An error line in the game's log fails the scenario unless the script
+// declares it with a line "# expect-error: text" (any log error containing
+// text). The log after the last dump is checked too: the runner adds a dump.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -79,6 +83,15 @@ std::string Mismatch(const json& expected, const json& actual, const std::string
     return {};
 }
 
+// An error in the game's log is a failure unless the script expects it.
+void CheckLogLine(const std::string& line, const std::vector<std::string>& allowed) {
+    if (!line.starts_with("error: ")) return;
+    for (const std::string& a : allowed)
+        if (line.find(a) != std::string::npos) return;
+    ADD_FAILURE() << "unexpected error in the log: " << line
+                  << " (declare it with '# expect-error: ...' if the script means it)";
+}
+
 class Scenario : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Scenario, MatchesExpectations) {
@@ -88,12 +101,22 @@ TEST_P(Scenario, MatchesExpectations) {
     ASSERT_TRUE(fs::exists(expect)) << "no " << expect.filename();
 
     std::string options;
-    std::string first = Lines(ReadFile(script)).empty() ? "" : Lines(ReadFile(script))[0];
+    const std::vector<std::string> scriptLines = Lines(ReadFile(script));
+    std::string first = scriptLines.empty() ? "" : scriptLines[0];
     const std::string tag = "# options:";
     if (first.starts_with(tag)) options = first.substr(tag.size());
+    std::vector<std::string> allowed;
+    const std::string allow = "# expect-error:";
+    for (const std::string& l : scriptLines)
+        if (l.starts_with(allow)) {
+            std::string text = l.substr(allow.size());
+            text.erase(0, text.find_first_not_of(' '));
+            allowed.push_back(text);
+        }
 
-    std::string cmd =
-        std::string("'") + LANES_SIM_PATH + "' " + options + " '" + script.string() + "'";
+    // The script, then one more dump for what the log said after its last one.
+    std::string cmd = "{ cat '" + script.string() + "'; printf '\\ndump\\n'; } | '" +
+                      std::string(LANES_SIM_PATH) + "' " + options;
     FILE* pipe = popen(cmd.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;
@@ -104,6 +127,21 @@ TEST_P(Scenario, MatchesExpectations) {
     EXPECT_EQ(status, 0) << "lanes-sim failed to run";
 
     std::vector<std::string> got = Lines(output), want = Lines(ReadFile(expect));
+    // The added dump prints unless the script quit first.
+    if (got.size() == want.size() + 1) {
+        json last = json::parse(got.back(), nullptr, false);
+        if (last.is_object() && last.contains("frame")) {
+            got.pop_back();
+            for (const auto& line : last.value("log", json::array()))
+                if (line.is_string()) CheckLogLine(line.get<std::string>(), allowed);
+        }
+    }
+    for (const std::string& line : got) {
+        json a = json::parse(line, nullptr, false);
+        if (a.is_object() && a.contains("log") && a["log"].is_array())
+            for (const auto& l : a["log"])
+                if (l.is_string()) CheckLogLine(l.get<std::string>(), allowed);
+    }
     for (size_t i = 0; i < std::max(got.size(), want.size()); ++i) {
         if (i >= got.size()) {
             ADD_FAILURE() << "output line " << i + 1 << " missing; expected " << want[i];
