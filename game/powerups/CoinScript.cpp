@@ -17,6 +17,7 @@ void CoinScript::Start() {
 
 void CoinScript::OnDisable() {
     moveCoinTowardsPlayer = false;
+    isUpperCoin = false;
 }
 
 void CoinScript::Update() {

@@ -8,6 +8,9 @@ class CoinScript : public eng::Component {
   public:
     float speed = 50;
     bool moveCoinTowardsPlayer = false;
+    // Laid by the jetpack trail and not taken since; a coin leaves the
+    // trail when it is switched off (collected, cleared, despawned).
+    bool isUpperCoin = false;
 
     static CoinScript* Instance();
     static constexpr float kSpinDegreesPerSecond = 120.0f;

@@ -3,6 +3,7 @@
 #include "engine/core/Random.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/core/GameManager.h"
+#include "game/powerups/CoinScript.h"
 #include "game/runner/PlayerScript.h"
 #include "game/track/ObjectPooling.h"
 
@@ -42,6 +43,7 @@ eng::Routine UpperCoinsScript::CreateJetpackCoins() {
         ObjectPooling* coins = pools ? pools->coinPool.get() : nullptr;
         if (eng::GameObject* coin = coins ? coins->GetObject() : nullptr) {
             UpperCoinList.push_back(coin);
+            if (auto* cs = coin->GetComponent<CoinScript>()) cs->isUpperCoin = true;
             coin->transform().SetPosition({x, height, z});
             coin->SetActive(true);
         }
@@ -54,6 +56,12 @@ void UpperCoinsScript::ResetCoins() {
 }
 
 void UpperCoinsScript::ClearTrail() {
-    for (auto& c : UpperCoinList) eng::SetActive(c, false);
+    // A collected trail coin went back to the pool and may lie in a ground
+    // row by now: only the coins still in the trail go.
+    for (auto& ref : UpperCoinList)
+        if (eng::GameObject* c = ref.get()) {
+            auto* cs = c->GetComponent<CoinScript>();
+            if (!cs || cs->isUpperCoin) c->SetActive(false);
+        }
     UpperCoinList.clear();
 }

@@ -5,6 +5,7 @@
 #include "game/core/GameManager.h"
 #include "game/powerups/PlayerPowerManager.h"
 #include "game/powerups/UpperCoinsScript.h"
+#include "game/track/ObjectPooling.h"
 #include "tests/game/runner/LiveRun.h"
 
 namespace {
@@ -45,6 +46,38 @@ TEST(JetpackTrail, LaysTenCoinsASecondOfFlightSwitchingLaneEveryTenthAndClearsAf
     EXPECT_EQ(trail->UpperCoinList.size(), 70u) << "cleared one second after the end";
     run.Seconds(1.1f);
     EXPECT_TRUE(trail->UpperCoinList.empty());
+}
+
+// A trail coin collected during the flight goes back to the pool and may
+// lie in a ground row by the time the trail is cleared: it stays there.
+TEST(JetpackTrail, ClearingLeavesCoinsThePoolHandedOutAgain) {
+    LiveRun run;
+    run.Play();
+    UpperCoinsScript* trail = UpperCoinsScript::instance();
+    ObjectPooling* pool = ObjectPoolingManager::instance()->coinPool.get();
+    ASSERT_TRUE(trail && pool);
+    PlayerPowerManager::instance()->EnableJetPack();
+    run.Seconds(1.5f);
+    ASSERT_GE(trail->UpperCoinList.size(), 13u);
+    eng::GameObject* collected = trail->UpperCoinList[0].get();
+    eng::GameObject* left = trail->UpperCoinList[12].get();  // in a side lane: not flown through
+    ASSERT_TRUE(collected && left);
+    collected->SetActive(false);  // as a pickup does
+    eng::GameObject* reused = nullptr;
+    for (int i = 0; i < 2000 && reused != collected; ++i) {
+        reused = pool->GetObject();
+        ASSERT_NE(reused, nullptr);
+        reused->transform().SetPosition({-8, 0, run.pos().z + 600});  // beside the flight
+        reused->SetActive(true);
+    }
+    ASSERT_EQ(reused, collected) << "the pool hands the collected coin out again";
+
+    // The clearing, here while both coins are in play.
+    ASSERT_TRUE(left->activeSelf());
+    trail->ClearTrail();
+    EXPECT_TRUE(trail->UpperCoinList.empty());
+    EXPECT_FALSE(left->activeSelf()) << "an uncollected trail coin is cleared";
+    EXPECT_TRUE(collected->activeSelf()) << "a coin of a ground row is not";
 }
 
 }  // namespace
