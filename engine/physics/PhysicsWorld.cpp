@@ -51,7 +51,7 @@ PhysicsWorld::PhysicsWorld(float slabDepth)
     wide_.reserve(64);
     bodyVolumes_.reserve(64);
     fresh_.reserve(256);
-    relist_.reserve(64);
+    moved_.reserve(256);
     bodies_.reserve(16);
     contacts_.reserve(256);
     begins_.reserve(128);
@@ -76,6 +76,8 @@ void PhysicsWorld::Register(Collider& c) {
     p.collider = &c;
     p.owner = &c.gameObject();
     c.proxy_.id = id;
+    if (!world_) world_ = &c.world();
+    p.owner->transform().Watch(true);
     Refresh(p);
     ++live_;
     ResolveBody(id);
@@ -85,6 +87,7 @@ void PhysicsWorld::Register(Collider& c) {
 void PhysicsWorld::Unregister(Collider& c) {
     if (!IsRegistered(c)) return;
     const uint32_t id = c.proxy_.id;
+    proxies_[id].owner->transform().Watch(false);
     Unplace(id);
     std::erase_if(contacts_, [id](const Contact& k) { return k.a == id || k.b == id; });
     const uint32_t gen = proxies_[id].gen + 1;  // pending reports of it go stale
@@ -152,7 +155,7 @@ std::vector<uint32_t>& PhysicsWorld::Slab(int32_t s) {
     return slabs_[static_cast<uint32_t>(s) & (kSlabLists - 1)];
 }
 
-void PhysicsWorld::SyncFresh() {
+void PhysicsWorld::Sync() {
     for (uint32_t id : fresh_) {
         Proxy& p = proxies_[id];
         if (!p.collider) continue;
@@ -163,10 +166,20 @@ void PhysicsWorld::SyncFresh() {
             Relist(id);
     }
     fresh_.clear();
+    if (!world_) return;
+    world_->TakeMovedTransforms(moved_);
+    for (Transform* t : moved_)
+        for (auto& c : t->gameObject().components()) {
+            if (!c->GetType().IsA(Collider::StaticType())) continue;
+            const auto& collider = static_cast<const Collider&>(*c);
+            if (!IsRegistered(collider)) continue;
+            const uint32_t id = collider.proxy_.id;
+            Refresh(proxies_[id]);
+            if (proxies_[id].home != Home::Body) Relist(id);
+        }
 }
 
 void PhysicsWorld::Refresh(Proxy& p) {
-    p.readAt = epoch_;
     p.shape = p.collider->WorldShape(physics::WorldAffine(p.owner->transform()));
     p.trigger = p.collider->IsTriggerVolume();
     p.solid = p.collider->IsSolid();
@@ -240,11 +253,6 @@ void PhysicsWorld::Query(const Aabb& box, Fn&& fn) {
         Proxy& p = proxies_[id];
         if (p.mark == stamp_) return;
         p.mark = stamp_;
-        if (p.readAt != epoch_) {
-            Refresh(p);
-            const Aabb b = p.shape.Bounds();
-            if (SlabOf(b.lo.z) != p.slab0 || SlabOf(b.hi.z) != p.slab1) relist_.push_back(id);
-        }
         if (p.shape.Bounds().Overlaps(box)) fn(id);
     };
     const int32_t s0 = SlabOf(box.lo.z);
@@ -254,38 +262,20 @@ void PhysicsWorld::Query(const Aabb& box, Fn&& fn) {
         for (size_t i = 0; i < list.size(); ++i) visit(list[i]);
     }
     for (size_t i = 0; i < wide_.size(); ++i) visit(wide_[i]);
-    // Not while walking the lists above.
-    for (uint32_t id : relist_) Relist(id);
-    relist_.clear();
 }
 
 // ---------------------------------------------------------------- contacts
 
 void PhysicsWorld::FixedStep(float dt) {
     (void)dt;
-    ++epoch_;
-    SyncFresh();
-    for (uint32_t id : bodyVolumes_) Refresh(proxies_[id]);
-    // A slice of the rest, in turn, for volumes moved from far away.
-    const size_t slice = std::min(proxies_.size(), static_cast<size_t>(std::max(0, rescanPerStep)));
-    for (size_t k = 0; k < slice; ++k) {
-        if (rescanCursor_ >= proxies_.size()) rescanCursor_ = 0;
-        const uint32_t id = rescanCursor_++;
-        Proxy& p = proxies_[id];
-        if (!p.collider || p.home == Home::Body) continue;
-        if (p.readAt != epoch_) Refresh(p);
-        Relist(id);
-    }
+    Sync();
     EvaluatePass(nullptr);
 }
 
 void PhysicsWorld::AfterMove(CharacterController& cc) {
     if (!IsRegistered(cc)) return;
-    SyncFresh();
-    const GameObject* body = proxies_[cc.proxy_.id].body;
-    for (uint32_t id : bodyVolumes_)
-        if (proxies_[id].body == body) Refresh(proxies_[id]);
-    EvaluatePass(body);
+    Sync();
+    EvaluatePass(proxies_[cc.proxy_.id].body);
 }
 
 void PhysicsWorld::EvaluatePass(const GameObject* only) {
@@ -379,8 +369,7 @@ bool PhysicsWorld::Suppressed(uint32_t id) const {
 
 CollisionFlags PhysicsWorld::MoveController(CharacterController& cc, Vec3 delta, Vec3& moved,
                                             bool& grounded) {
-    ++epoch_;
-    SyncFresh();
+    Sync();
     const GameObject* body = proxies_[cc.proxy_.id].body;
     const RoundedBox start = cc.WorldShape(physics::WorldAffine(cc.transform()));
     const float skin = std::max(cc.skinWidth, 1e-4f);
@@ -396,7 +385,6 @@ CollisionFlags PhysicsWorld::MoveController(CharacterController& cc, Vec3 delta,
     for (uint32_t id : bodyVolumes_) {
         Proxy& p = proxies_[id];
         if (p.body == body) continue;
-        if (p.readAt != epoch_) Refresh(p);
         if (p.solid && p.shape.Bounds().Overlaps(box)) moveCandidates_.push_back(id);
     }
 
@@ -465,8 +453,7 @@ CollisionFlags PhysicsWorld::MoveController(CharacterController& cc, Vec3 delta,
 bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit) {
     const float len = direction.magnitude();
     if (!(len > 0) || !(maxDistance > 0)) return false;
-    ++epoch_;
-    SyncFresh();
+    Sync();
     const Vec3 d = direction * (maxDistance / len);
     const RoundedBox ray{origin, origin, 0};
     const Aabb box = ray.Bounds().Union(ray.Shifted(d).Bounds());
@@ -482,10 +469,8 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayca
         if (h.hit && (!best.hit || h.t < best.t)) best = h, bestId = id;
     };
     Query(box, consider);
-    for (uint32_t id : bodyVolumes_) {
-        if (proxies_[id].readAt != epoch_) Refresh(proxies_[id]);
+    for (uint32_t id : bodyVolumes_)
         if (proxies_[id].shape.Bounds().Overlaps(box)) consider(id);
-    }
     if (!best.hit) return false;
     if (hit) {
         hit->distance = best.t * maxDistance;

@@ -4,9 +4,9 @@
 //
 // Volumes that belong to no body (coins, obstacles, track pieces) are listed
 // in slabs along z, the track's length, so that a body only ever looks at
-// the few volumes near it however long the track grows. Their placement is
-// re-read when a body looks at them, when they are switched on, and for a
-// fixed number of them per step in turn (those moved from afar while on).
+// the few volumes near it however long the track grows. A volume's placement
+// is read when it is switched on and again only when its transform (or one
+// above it) moves: volumes that stay put cost nothing per step.
 #include <cstdint>
 #include <vector>
 
@@ -35,9 +35,6 @@ class PhysicsWorld : public WorldSystem {
     // A body that got further than this between two evaluations was placed
     // there, not moved, and is not swept across the gap.
     float teleportDistance = 50.0f;
-    // Volumes re-read per fixed step besides the ones near bodies: a volume
-    // moved while switched on is found within (volumes / this) steps.
-    int rescanPerStep = 64;
 
     // Re-reads placements, then finds and reports the contacts that began.
     void FixedStep(float dt) override;
@@ -71,7 +68,6 @@ class PhysicsWorld : public WorldSystem {
         Vec3 sweptFrom;                 // middle of the shape at the previous evaluation
         int32_t slab0 = 0, slab1 = -1;  // where it is listed
         uint32_t gen = 0, mark = 0;
-        uint32_t readAt = 0;  // epoch of the last Refresh
         Home home = Home::None;
         bool trigger = false, solid = false;
     };
@@ -88,14 +84,15 @@ class PhysicsWorld : public WorldSystem {
     };
 
     void Refresh(Proxy& p);
-    void SyncFresh();
+    // Reads what was switched on or moved since the last look.
+    void Sync();
     void ResolveBody(uint32_t id);
     void Place(uint32_t id);
     void Unplace(uint32_t id);
     void Relist(uint32_t id);
     int32_t SlabOf(float z) const;
     std::vector<uint32_t>& Slab(int32_t s);
-    // Calls fn for every listed volume whose bounds touch box, read afresh.
+    // Calls fn for every listed volume whose bounds touch box.
     template <class Fn>
     void Query(const physics::Aabb& box, Fn&& fn);
 
@@ -121,14 +118,11 @@ class PhysicsWorld : public WorldSystem {
     std::vector<BodyEntry> bodies_;
     std::vector<Contact> contacts_;
     std::vector<Begin> begins_;
-    std::vector<uint32_t> relist_;  // found off their slabs during a query
+    std::vector<Transform*> moved_;
     std::vector<uint32_t> moveCandidates_, scratchIds_;
     std::vector<Collider*> scratchColliders_;
+    World* world_ = nullptr;  // of the first volume; the one this system serves
     uint32_t stamp_ = 0, pass_ = 0;
-    // Bumped whenever game code may have run since; a volume read in the
-    // current epoch is not read again.
-    uint32_t epoch_ = 1;
-    uint32_t rescanCursor_ = 0;
     bool dispatching_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/World.h"
@@ -569,9 +570,7 @@ TEST_F(PhysicsTest, RelocatedVolumesAreFoundWhereTheyNowAre) {
     }
 }
 
-TEST_F(PhysicsTest, QueriesReadNearbyVolumesAfreshAndRelistThem) {
-    physics.rescanPerStep = 0;  // only what the queries look at is read
-
+TEST_F(PhysicsTest, QueriesSeeVolumesWhereTheyNowAreAndRelistThem) {
     // A mover sees a wall that moved since its last move.
     Box("wall", {0, 1, 6.5f}, {10, 4, 1});
     eng::CharacterController& cc = Runner({0, 0, 0});
@@ -589,18 +588,59 @@ TEST_F(PhysicsTest, QueriesReadNearbyVolumesAfreshAndRelistThem) {
     EXPECT_TRUE(physics.Raycast({0, 5, -40}, {0, -1, 0}, 10));
 }
 
-TEST_F(PhysicsTest, VolumeMovedFromAfarIsFoundWithinOneRescanRound) {
+TEST_F(PhysicsTest, VolumeMovedFromAfarIsFoundAtOnce) {
     record = false;
     for (int i = 0; i < 1000; ++i) Ball("far", {0, 1, 1000.0f + i}, 0.4f);
     record = true;
     GameObject& coin = Ball("Coin", {0, 1, 1500.5f}, 0.4f);
+    GameObject& row = w().CreateObject("Row");
+    GameObject& child = Ball("Child", {0, 1, 0}, 0.4f, true, &row);
+    row.transform().SetLocalPosition({0, 0, 2000});
     tw.Frames(1, kStep);
     coin.transform().SetLocalPosition({0, 1, 5});  // nothing near it looks there
-    const int round = (1001 + physics.rescanPerStep - 1) / physics.rescanPerStep;
-    tw.Frames(round, kStep);
+    row.transform().SetLocalPosition({0, 0, 8});   // the child moves with it
     eng::CharacterController& cc = Runner({0, 0, 0});
     cc.Move({0, 0, 10});
     EXPECT_EQ(SeenBy(coin), (Seen{"Runner/Player"}));
+    EXPECT_EQ(SeenBy(child), (Seen{"Runner/Player"}));
+}
+
+// A box that counts how often the physics reads its placement.
+class CountedBox : public eng::BoxCollider {
+    ENG_COMPONENT(CountedBox, eng::BoxCollider)
+  public:
+    mutable int reads = 0;
+    eng::physics::RoundedBox WorldShape(const eng::physics::Affine& m) const override {
+        ++reads;
+        return BoxCollider::WorldShape(m);
+    }
+};
+ENG_DEFINE_COMPONENT(CountedBox) {}
+
+TEST_F(PhysicsTest, StepsReadOnlyTheVolumesThatMoved) {
+    std::vector<CountedBox*> boxes;
+    GameObject& block = w().CreateObject("block");
+    for (int i = 0; i < 50; ++i) {
+        GameObject& o = w().CreateObject("box", i < 5 ? &block : nullptr);
+        o.transform().SetLocalPosition({0, 0, i * 3.0f});
+        boxes.push_back(o.AddComponent<CountedBox>());
+    }
+    eng::CharacterController& cc = Runner({0, 5, -10});
+    cc.gameObject().AddComponent<Driver>()->velocity = {0, 0, 20};
+    tw.Frames(2, kStep);
+    auto total = [&] {
+        int n = 0;
+        for (CountedBox* b : boxes) n += std::exchange(b->reads, 0);
+        return n;
+    };
+    total();
+    tw.Frames(20, kStep);
+    EXPECT_EQ(total(), 0) << "the runner passing by re-reads nothing that stayed put";
+    boxes[30]->transform().SetLocalPosition({1, 0, 90});
+    block.transform().SetLocalPosition({0, 1, 0});
+    tw.Frames(3, kStep);
+    EXPECT_EQ(boxes[30]->reads, 1);
+    EXPECT_EQ(total(), 6) << "the moved box and the block's five";
 }
 
 TEST_F(PhysicsTest, SteadyStepsAllocateNothing) {
