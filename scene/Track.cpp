@@ -192,9 +192,11 @@ GameObject& MovingTrain(eng::World& w) {
 GameObject& Coin(eng::World& w) {
     return Template(w, "Coin", [&](GameObject& t) {
         t.tag = "Coin";
-        Look(t, MeshId::coin, "coin", {1, 0.85f, 0.1f, 1});
+        // Only the model spins: the volume stays put for the physics.
+        GameObject& model = Child(w, t, "Model", {0, 0, 0});
+        Look(model, MeshId::coin, "coin", {1, 0.85f, 0.1f, 1});
         Sphere(t, {0, 1, 0}, 1);
-        t.AddComponent<CoinScript>();  // spin, and the magnet's pull
+        t.AddComponent<CoinScript>()->model = model;  // spin, and the magnet's pull
         AddMarker<DestroyObstacle>(w, t, {0, 0, 0});
     });
 }

@@ -1,5 +1,7 @@
 #include "game/powerups/CoinScript.h"
 
+#include <cmath>
+
 #include "engine/core/Singleton.h"
 #include "engine/core/World.h"
 #include "game/powerups/PlayerPowerManager.h"
@@ -20,11 +22,23 @@ void CoinScript::OnDisable() {
     isUpperCoin = false;
 }
 
+eng::Quat CoinScript::Spin(double gameTime) {
+    static double at = -1;
+    static eng::Quat turn;
+    if (gameTime != at) {
+        at = gameTime;
+        const double degrees = std::fmod(gameTime * kSpinDegreesPerSecond, 360.0);
+        turn = eng::Quat::Euler(0, static_cast<float>(degrees), 0);
+    }
+    return turn;
+}
+
 void CoinScript::Update() {
+    eng::GameObject* spinning = model ? model.get() : &gameObject();
+    spinning->transform().SetLocalRotation(Spin(eng::Time::timeAsDouble()));
+    if (!moveCoinTowardsPlayer) return;
     const float dt = eng::Time::deltaTime();
     eng::Transform& t = transform();
-    t.SetLocalRotation(t.localRotation() * eng::Quat::Euler(0, kSpinDegreesPerSecond * dt, 0));
-    if (!moveCoinTowardsPlayer) return;
     PlayerScript* runner = PlayerScript::instance();
     if (!runner) return;
     eng::Vec3 target = runner->transform().localPosition();

@@ -11,9 +11,12 @@ class CoinScript : public eng::Component {
     // Laid by the jetpack trail and not taken since; a coin leaves the
     // trail when it is switched off (collected, cleared, despawned).
     bool isUpperCoin = false;
+    eng::ObjectRef model;  // what spins; the coin itself when unset
 
     static CoinScript* Instance();
     static constexpr float kSpinDegreesPerSecond = 120.0f;
+    // Every coin shows the same turn: one rotation per game time.
+    static eng::Quat Spin(double gameTime);
 
     void Start() override;
     void Update() override;

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/RenderData.h"
+#include "game/powerups/CoinScript.h"
 #include "game/track/GenerateCoinsInBlock.h"
 #include "game/track/ObjectPooling.h"
 #include "game/track/PlatformManager.h"
@@ -59,7 +61,7 @@ TEST(TrackScene, EveryPoolCopiesATemplateOfItsKind) {
         ASSERT_NE(tmpl, nullptr);
         EXPECT_TRUE(tmpl->isTemplate());
         EXPECT_EQ(tmpl->tag, c.tag);
-        auto* look = tmpl->GetComponent<eng::MeshRenderer>();
+        auto* look = tmpl->GetComponentInChildren<eng::MeshRenderer>(true);
         ASSERT_NE(look, nullptr) << tmpl->name;
         EXPECT_EQ(look->mesh, scene::art::MeshOf(c.mesh));
         EXPECT_FALSE(look->sharedMaterial->name.empty());
@@ -79,7 +81,7 @@ TEST(TrackScene, SpawnTemplatesCarryTheTagTheyAreFoundBy) {
         ASSERT_NE(tmpl, nullptr) << tag;
         EXPECT_TRUE(tmpl->isTemplate());
         EXPECT_EQ(tmpl->tag, tag);
-        EXPECT_NE(tmpl->GetComponent<eng::MeshRenderer>(), nullptr) << tag;
+        EXPECT_NE(tmpl->GetComponentInChildren<eng::MeshRenderer>(true), nullptr) << tag;
     }
     for (const char* unknown : {"coin", "Bogus", "", "Side Collider"})
         EXPECT_EQ(scene::FindSpawnTemplate(t.w, unknown), nullptr) << unknown;
@@ -127,6 +129,27 @@ TEST(TrackScene, TemplatesAreMadeOncePerProcessAndEachLoadGetsFreshManagers) {
 }
 
 // ---------------------------------------------------------------- geometry
+
+// Coins made at different times turn together, and only their models turn:
+// the volume the runner meets stays put.
+TEST(TrackScene, CoinsSpinTogetherAndTheirVolumesStayPut) {
+    TrackWorld t;
+    GameObject* tmpl = scene::FindSpawnTemplate(t.w, "Coin");
+    ASSERT_NE(tmpl, nullptr);
+    GameObject& first = t.w.Instantiate(*tmpl, {0, 0, 10}, eng::Quat::identity());
+    t.tw.Frames(7);
+    GameObject& second = t.w.Instantiate(*tmpl, {8, 0, 10}, eng::Quat::identity());
+    t.tw.Frames(5);
+    auto* a = first.GetComponent<CoinScript>();
+    auto* b = second.GetComponent<CoinScript>();
+    ASSERT_TRUE(a && b && a->model && b->model);
+    const eng::Quat ta = a->model->transform().rotation(), tb = b->model->transform().rotation();
+    EXPECT_NEAR(ta.y, tb.y, 1e-6f);
+    EXPECT_NEAR(ta.w, tb.w, 1e-6f);
+    EXPECT_GT(std::fabs(ta.y), 0.1f) << "after 12 frames the coins have turned";
+    EXPECT_EQ(first.transform().rotation(), eng::Quat::identity());
+    EXPECT_NE(a->model->GetComponent<eng::MeshRenderer>(), nullptr);
+}
 
 TEST(TrackGeometry, PlatformsAreGroundAtHeightZeroThatEndsWhereTheNextBegins) {
     TrackWorld t;
