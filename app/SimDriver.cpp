@@ -423,15 +423,15 @@ struct SimDriver::Impl {
 
     static json BarsJson() {
         HudController* hud = HudController::Instance();
-        auto fill = [&](size_t i) -> json {
-            if (!hud || i >= hud->fillBar.size() || !hud->fillBar[i]) return nullptr;
-            return FloatJson(hud->fillBar[i]->fillAmount);
+        auto fill = [&](PowerBar bar) -> json {
+            eng::Image* image = hud ? hud->FillBar(bar) : nullptr;
+            return image ? FloatJson(image->fillAmount) : json(nullptr);
         };
         json unicorn = nullptr;
         if (hud && hud->doubleTapPowerBar) unicorn = FloatJson(hud->doubleTapPowerBar->fillAmount);
-        return {{"magnet", fill(0)},
-                {"doubleCoins", fill(2)},
-                {"jetpack", fill(3)},
+        return {{"magnet", fill(PowerBar::Magnet)},
+                {"doubleCoins", fill(PowerBar::DoubleCoins)},
+                {"jetpack", fill(PowerBar::Jetpack)},
                 {"unicorn", unicorn}};
     }
 

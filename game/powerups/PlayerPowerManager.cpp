@@ -35,20 +35,63 @@ void SetFog(float start, float end) {
 }
 }  // namespace
 
+const TimedPower& PlayerPowerManager::Magnet() {
+    static const TimedPower row{&PlayerPowerManager::EnableMagnet,
+                                &PlayerPowerManager::isMagnetEnabled,
+                                PowerBar::Magnet,
+                                "MagnetTime",
+                                eng::MethodKeyOf<&PlayerPowerManager::DisableMagnet>(),
+                                &HudController::magnetText,
+                                eng::MethodKeyOf<&PlayerPowerManager::DisableMagnetText>(),
+                                "Mission2",
+                                &GameManager::missionThreeCounter};
+    return row;
+}
+
+const TimedPower& PlayerPowerManager::DoubleCoins() {
+    static const TimedPower row{&PlayerPowerManager::EnableDoubleCoin,
+                                &PlayerPowerManager::isDoubleCoinsEnabled,
+                                PowerBar::DoubleCoins,
+                                "DoubleCoins",
+                                eng::MethodKeyOf<&PlayerPowerManager::DisableDoubleCoin>(),
+                                &HudController::text2x,
+                                eng::MethodKeyOf<&PlayerPowerManager::Disable2xText>(),
+                                "Mission6",
+                                &GameManager::missionSevenCounter};
+    return row;
+}
+
+const TimedPower& PlayerPowerManager::Jetpack() {
+    static const TimedPower row{&PlayerPowerManager::EnableJetPack,
+                                &PlayerPowerManager::isJetpackEnabled,
+                                PowerBar::Jetpack,
+                                "Flying_d1",
+                                eng::MethodKeyOf<&PlayerPowerManager::DisableJetPack>(),
+                                nullptr,
+                                {},
+                                nullptr,
+                                nullptr};
+    return row;
+}
+
 float PlayerPowerManager::Duration(const char* extraKey) {
     GameManager* gm = GameManager::Instance();
     float base = gm ? static_cast<float>(gm->powerDuration) : 7.0f;
     return base + eng::PlayerPrefs::GetFloat(extraKey, 0.0f);
 }
 
-void PlayerPowerManager::EnableMagnet() {
+void PlayerPowerManager::Enable(const TimedPower& power) {
     HudController* hud = HudController::Instance();
-    if (hud) hud->SetFill(0, 1.0f);
-    isMagnetEnabled = true;
-    if (hud) eng::SetActive(hud->magnetText, true);
-    Invoke<&PlayerPowerManager::DisableMagnetText>(2.0f);
-    CancelInvoke<&PlayerPowerManager::DisableMagnet>();
-    Invoke<&PlayerPowerManager::DisableMagnet>(Duration("MagnetTime"));
+    if (hud) hud->SetFill(power.bar, 1.0f);
+    this->*power.on = true;
+    if (hud && power.notice) eng::SetActive(hud->*power.notice, true);
+    if (power.hideNotice) InvokeKey(power.hideNotice, 2.0f, 0);
+    CancelInvokeKey(power.disable);
+    InvokeKey(power.disable, Duration(power), 0);
+}
+
+void PlayerPowerManager::EnableMagnet() {
+    Enable(Magnet());
 }
 
 void PlayerPowerManager::DisableMagnet() {
@@ -56,13 +99,7 @@ void PlayerPowerManager::DisableMagnet() {
 }
 
 void PlayerPowerManager::EnableDoubleCoin() {
-    HudController* hud = HudController::Instance();
-    if (hud) hud->SetFill(2, 1.0f);
-    isDoubleCoinsEnabled = true;
-    if (hud) eng::SetActive(hud->text2x, true);
-    Invoke<&PlayerPowerManager::Disable2xText>(2.0f);
-    CancelInvoke<&PlayerPowerManager::DisableDoubleCoin>();
-    Invoke<&PlayerPowerManager::DisableDoubleCoin>(Duration("DoubleCoins"));
+    Enable(DoubleCoins());
 }
 
 void PlayerPowerManager::DisableDoubleCoin() {
@@ -96,7 +133,7 @@ void PlayerPowerManager::EnableJetPack() {
         sm->SetBGMVolume(1.0f);
     }
     if (runner) runner->hasJumpedFromGround = true;
-    if (HudController* hud = HudController::Instance()) hud->SetFill(3, 1.0f);
+    if (HudController* hud = HudController::Instance()) hud->SetFill(Jetpack().bar, 1.0f);
     if (runner) {
         runner->speedBoostDueToJetPack = gm ? gm->speedBoostDueToJetPack : 2.0f;
         eng::SetActive(runner->jetPackObject, true);
@@ -104,8 +141,8 @@ void PlayerPowerManager::EnableJetPack() {
     }
     isJetpackEnabled = true;
     if (isUnicornRunPower) DisableUnicornRun();
-    CancelInvoke<&PlayerPowerManager::DisableJetPack>();
-    Invoke<&PlayerPowerManager::DisableJetPack>(Duration("Flying_d1"));
+    CancelInvokeKey(Jetpack().disable);
+    InvokeKey(Jetpack().disable, Duration(Jetpack()), 0);
     if (UpperCoinsScript* trail = UpperCoinsScript::instance())
         StartCoroutine(trail->CreateJetpackCoins());
 }
@@ -152,9 +189,9 @@ void PlayerPowerManager::Update() {
     if (!hud) return;
     const float dt = eng::Time::deltaTime();
     GameManager* gm = GameManager::Instance();
-    if (isJetpackEnabled) hud->ShowFlyingPowerUpBar(dt / Duration("Flying_d1"));
-    if (isMagnetEnabled) hud->ShowMagnetPowerUpBar(dt / Duration("MagnetTime"));
+    if (isJetpackEnabled) hud->ShowFlyingPowerUpBar(dt / Duration(Jetpack()));
+    if (isMagnetEnabled) hud->ShowMagnetPowerUpBar(dt / Duration(Magnet()));
     if (isUnicornRunPower && gm && gm->unicronPowerDuration > 0)
         hud->ShowDoubleTapPowerUpBar(dt / static_cast<float>(gm->unicronPowerDuration));
-    if (isDoubleCoinsEnabled) hud->ShowDoubleCoinsPowerUpBar(dt / Duration("DoubleCoins"));
+    if (isDoubleCoinsEnabled) hud->ShowDoubleCoinsPowerUpBar(dt / Duration(DoubleCoins()));
 }

@@ -1,5 +1,25 @@
 #pragma once
 #include "engine/core/Object.h"
+#include "game/ui/HudController.h"
+
+class GameManager;
+class PlayerPowerManager;
+
+// One timed power-up: its switch, its HUD bar, the stored extra seconds
+// bought for it, the delayed call that ends it, its two-second notice, and
+// the mission its pickups count towards. Enabling it and taking its pickup
+// both read this row.
+struct TimedPower {
+    void (PlayerPowerManager::*enable)();
+    bool PlayerPowerManager::*on;
+    PowerBar bar;
+    const char* extraKey;
+    eng::MethodKey disable;
+    eng::ObjectRef HudController::*notice;  // null: none
+    eng::MethodKey hideNotice;
+    const char* missionKey;  // null: none
+    int GameManager::*missionCounter;
+};
 
 // Switches the magnet, double coins and jetpack on for their durations.
 class PlayerPowerManager : public eng::Component {
@@ -25,10 +45,17 @@ class PlayerPowerManager : public eng::Component {
 
     // Seconds a power-up lasts: the base duration plus the bought extra.
     static float Duration(const char* extraKey);
+    static float Duration(const TimedPower& power) { return Duration(power.extraKey); }
+
+    static const TimedPower& Magnet();
+    static const TimedPower& DoubleCoins();
+    static const TimedPower& Jetpack();
 
     void Awake() override { instance_ = this; }
     void Update() override;
 
   private:
+    // Switches a magnet or double coins on, or renews it.
+    void Enable(const TimedPower& power);
     static inline eng::Ref<PlayerPowerManager> instance_;
 };

@@ -27,11 +27,19 @@ PlayerCollisionDetector* PlayerCollisionDetector::Instance() {
     return eng::LookUpInstance(instance);
 }
 
-const std::map<std::string, int, std::less<>>& PlayerCollisionDetector::TagTable() {
-    static const std::map<std::string, int, std::less<>> table = {
-        {"Side Collider", 0}, {"SmallBarigade", 1}, {"LargeBarigade", 2}, {"Train", 3},
-        {"Car", 4},           {"MagnetPower", 5},   {"JatPackPower", 6},  {"DoubleCoin", 7},
-        {"Coin", 8},          {"alphabet", 9},
+const std::map<std::string, ContactKind, std::less<>>& PlayerCollisionDetector::TagTable() {
+    using K = ContactKind;
+    static const std::map<std::string, ContactKind, std::less<>> table = {
+        {"Side Collider", K::SideCollider},
+        {"SmallBarigade", K::SmallBarigade},
+        {"LargeBarigade", K::LargeBarigade},
+        {"Train", K::Train},
+        {"Car", K::Car},
+        {"MagnetPower", K::MagnetPower},
+        {"JatPackPower", K::JatPackPower},
+        {"DoubleCoin", K::DoubleCoin},
+        {"Coin", K::Coin},
+        {"alphabet", K::Alphabet},
     };
     return table;
 }
@@ -64,35 +72,41 @@ void ShowSaveParticle() {
 }
 }  // namespace
 
+void PlayerCollisionDetector::TakePower(const TimedPower& row, eng::GameObject& pickup) {
+    PlayerPowerManager* power = PlayerPowerManager::instance();
+    SoundManager* sound = SoundManager::Instance();
+    GameManager* gm = GameManager::Instance();
+    if (power) (power->*row.enable)();
+    ShowSaveParticle();
+    if (gm && row.missionKey) MissionCount(row.missionKey, gm->*row.missionCounter);
+    if (sound) sound->Play_OneShot(sound->_Slide);
+    world().Destroy(pickup);
+}
+
 void PlayerCollisionDetector::OnTriggerEnter(eng::GameObject& other) {
     auto it = TagTable().find(other.tag);
     if (it == TagTable().end()) return;
     PlayerScript* runner = PlayerScript::instance();
     PlayerPowerManager* power = PlayerPowerManager::instance();
     SoundManager* sound = SoundManager::Instance();
-    GameManager* gm = GameManager::Instance();
     const bool jetpack = power && power->isJetpackEnabled;
 
     switch (it->second) {
-        case 0:  // back into the lane the runner came from
+        case ContactKind::SideCollider:  // back into the lane the runner came from
             if (runner) runner->currentLane = runner->previousLane;
             break;
-        case 1:
-        case 3:
-        case 4:
+        case ContactKind::SmallBarigade:
+        case ContactKind::Train:
+        case ContactKind::Car:
             if (!jetpack) FatalHit();
             break;
-        case 2:
+        case ContactKind::LargeBarigade:
             if (!jetpack && !(runner && runner->isRolling)) FatalHit();
             break;
-        case 5:
-            if (power) power->EnableMagnet();
-            ShowSaveParticle();
-            if (gm) MissionCount("Mission2", gm->missionThreeCounter);
-            if (sound) sound->Play_OneShot(sound->_Slide);
-            world().Destroy(other);
+        case ContactKind::MagnetPower:
+            TakePower(PlayerPowerManager::Magnet(), other);
             break;
-        case 6: {
+        case ContactKind::JatPackPower: {
             eng::Animation* a = PlayAnim();
             if (a && a->IsPlaying("DeathOne_d1")) break;
             ShowSaveParticle();
@@ -101,14 +115,10 @@ void PlayerCollisionDetector::OnTriggerEnter(eng::GameObject& other) {
             if (sound) sound->Play_OtherLoop(sound->unicornPowerUpSound);
             break;
         }
-        case 7:
-            if (power) power->EnableDoubleCoin();
-            ShowSaveParticle();
-            if (gm) MissionCount("Mission6", gm->missionSevenCounter);
-            if (sound) sound->Play_OneShot(sound->_Slide);
-            world().Destroy(other);
+        case ContactKind::DoubleCoin:
+            TakePower(PlayerPowerManager::DoubleCoins(), other);
             break;
-        case 8:
+        case ContactKind::Coin:
             if (GamePlayGUI* gui = GamePlayGUI::instance()) gui->OnCoinCollected();
             if (sound) {
                 sound->StopOneShot();
@@ -118,7 +128,7 @@ void PlayerCollisionDetector::OnTriggerEnter(eng::GameObject& other) {
             Invoke<&PlayerCollisionDetector::StopCoinPfxEmition>(0.05f);
             other.SetActive(false);  // back to the coin pool
             break;
-        case 9: {
+        case ContactKind::Alphabet: {
             HudController* hud = HudController::Instance();
             if (hud)
                 if (eng::GameObject* popup = hud->dailyChallengePopUp.get()) popup->SetActive(true);

@@ -9,6 +9,22 @@ class Animation;
 class ParticleEmitter;
 }  // namespace eng
 
+struct TimedPower;
+
+// What the runner met, by the other object's tag.
+enum class ContactKind {
+    SideCollider,   // "Side Collider": the flank of a train
+    SmallBarigade,  // jumped over
+    LargeBarigade,  // rolled under
+    Train,
+    Car,
+    MagnetPower,
+    JatPackPower,
+    DoubleCoin,
+    Coin,
+    Alphabet,  // "alphabet": a letter of the day's word
+};
+
 // Judges every trigger contact of the runner by the other object's tag.
 class PlayerCollisionDetector : public eng::Component {
     ENG_COMPONENT(PlayerCollisionDetector, eng::Component)
@@ -17,8 +33,8 @@ class PlayerCollisionDetector : public eng::Component {
 
     eng::Ref<eng::ParticleEmitter> coinPfx;
 
-    // Tag -> case, built on the first contact and kept for the program's life.
-    static const std::map<std::string, int, std::less<>>& TagTable();
+    // Tag -> kind, built on the first contact and kept for the program's life.
+    static const std::map<std::string, ContactKind, std::less<>>& TagTable();
 
     void OnTriggerEnter(eng::GameObject& other) override;
     void StopCoinPfxEmition();
@@ -31,6 +47,8 @@ class PlayerCollisionDetector : public eng::Component {
   private:
     eng::Animation* PlayAnim();
     void FatalHit();
+    // A magnet or double-coins pickup.
+    void TakePower(const TimedPower& power, eng::GameObject& pickup);
 
     eng::Ref<eng::Animation> playAnim;
     static inline eng::Ref<PlayerCollisionDetector> instance;

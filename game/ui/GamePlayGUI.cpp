@@ -21,6 +21,24 @@ ENG_DEFINE_COMPONENT(GamePlayGUI) {
 }
 
 namespace {
+
+// The speed and view steps of a run, by score, each applied once: the
+// runner's speed, the camera's far clip and (when set) the fog.
+struct SpeedStep {
+    int score;
+    float speed;
+    float far;
+    bool fog;
+    float fogStart, fogEnd;
+    bool GamePlayGUI::*applied;
+};
+constexpr SpeedStep kSpeedSteps[] = {
+    {3001, 40, 200, false, 0, 0, &GamePlayGUI::speedCheck1},
+    {6001, 45, 190, true, 120.6f, 165.6f, &GamePlayGUI::speedCheck2},
+    {9001, 50, 180, true, 120.6f, 165.6f, &GamePlayGUI::speedCheck4},
+    {14001, 52, 160, true, 100.6f, 145.6f, &GamePlayGUI::speedCheck3},
+};
+
 void ViewStep(float far, bool fog, float fogStart, float fogEnd) {
     if (GamePlayManager* gpm = GamePlayManager::Instance())
         if (eng::GameObject* cam = gpm->mainCamera.get())
@@ -67,31 +85,12 @@ void GamePlayGUI::Update() {
         if (eng::GameObject* t = highScoreText.get()) t->SetActive(false);
         if (!IsInvoking<&GamePlayGUI::highScoreShow>()) Invoke<&GamePlayGUI::highScoreShow>(1.5f);
     }
-    // Nested steps, each applied once per run.
-    if (score >= 3001) {
-        if (!speedCheck1) {
-            speedCheck1 = true;
-            runner->speed = 40;
-            ViewStep(200, false, 0, 0);
-        }
-        if (score >= 6001) {
-            if (!speedCheck2) {
-                speedCheck2 = true;
-                runner->speed = 45;
-                ViewStep(190, true, 120.6f, 165.6f);
-            }
-            if (score >= 9001) {
-                if (!speedCheck4) {
-                    speedCheck4 = true;
-                    runner->speed = 50;
-                    ViewStep(180, true, 120.6f, 165.6f);
-                }
-                if (score >= 14001 && !speedCheck3) {
-                    speedCheck3 = true;
-                    runner->speed = 52;
-                    ViewStep(160, true, 100.6f, 145.6f);
-                }
-            }
-        }
+    // Steps in order of score: each one reached is applied once per run.
+    for (const SpeedStep& step : kSpeedSteps) {
+        if (score < step.score) break;
+        if (this->*step.applied) continue;
+        this->*step.applied = true;
+        runner->speed = step.speed;
+        ViewStep(step.far, step.fog, step.fogStart, step.fogEnd);
     }
 }

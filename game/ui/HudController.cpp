@@ -141,9 +141,18 @@ void HudController::ResumeCallBack() {
         if (SoundManager* sm = SoundManager::Instance()) sm->PlayOtherLoop();
 }
 
-void HudController::SetFill(size_t index, float fill) {
-    if (index < fillBar.size())
-        if (eng::Image* bar = fillBar[index].get()) bar->fillAmount = fill;
+eng::Image* HudController::FillBar(PowerBar bar) const {
+    const auto i = static_cast<size_t>(bar);
+    return i < fillBar.size() ? fillBar[i].get() : nullptr;
+}
+
+eng::GameObject* HudController::BarGroup(PowerBar bar) const {
+    const auto i = static_cast<size_t>(bar);
+    return i < powerUp.size() ? powerUp[i].get() : nullptr;
+}
+
+void HudController::SetFill(PowerBar bar, float fill) {
+    if (eng::Image* image = FillBar(bar)) image->fillAmount = fill;
 }
 
 void HudController::BarStep(eng::Image* bar, eng::GameObject* group, float value) {
@@ -156,23 +165,14 @@ void HudController::BarStep(eng::Image* bar, eng::GameObject* group, float value
     bar->fillAmount -= value;
 }
 
-namespace {
-eng::Image* Bar(const std::vector<eng::Ref<eng::Image>>& bars, size_t i) {
-    return i < bars.size() ? bars[i].get() : nullptr;
-}
-eng::GameObject* Group(const std::vector<eng::ObjectRef>& groups, size_t i) {
-    return i < groups.size() ? groups[i].get() : nullptr;
-}
-}  // namespace
-
 void HudController::ShowMagnetPowerUpBar(float value) {
-    BarStep(Bar(fillBar, 0), Group(powerUp, 0), value);
+    BarStep(FillBar(PowerBar::Magnet), BarGroup(PowerBar::Magnet), value);
 }
 void HudController::ShowDoubleCoinsPowerUpBar(float value) {
-    BarStep(Bar(fillBar, 2), Group(powerUp, 2), value);
+    BarStep(FillBar(PowerBar::DoubleCoins), BarGroup(PowerBar::DoubleCoins), value);
 }
 void HudController::ShowFlyingPowerUpBar(float value) {
-    BarStep(Bar(fillBar, 3), Group(powerUp, 3), value);
+    BarStep(FillBar(PowerBar::Jetpack), BarGroup(PowerBar::Jetpack), value);
 }
 void HudController::ShowDoubleTapPowerUpBar(float value) {
     BarStep(doubleTapPowerBar.get(), doubleTapPower.get(), value);

@@ -9,6 +9,11 @@ class Image;
 class Text;
 }  // namespace eng
 
+// The HUD's timed power-up bars, by their place in fillBar and powerUp (the
+// scene's layout has no bar at place 1).
+enum class PowerBar : size_t { Magnet = 0, DoubleCoins = 2, Jetpack = 3 };
+inline constexpr size_t kPowerBarSlots = 4;
+
 // The in-run HUD screen: prepares a run when it is set up, owns the power-up
 // bars, and restarts or leaves the run.
 class HudController : public BaseMenu {
@@ -16,7 +21,7 @@ class HudController : public BaseMenu {
   public:
     static HudController* Instance();
 
-    std::vector<eng::Ref<eng::Image>> fillBar;  // 0 magnet, 2 double coins, 3 jetpack
+    std::vector<eng::Ref<eng::Image>> fillBar;  // by PowerBar
     eng::Ref<eng::Image> doubleTapPowerBar;
     eng::ObjectRef doubleTapPower;
     eng::ObjectRef doubleTapSpriteAnim;
@@ -26,7 +31,7 @@ class HudController : public BaseMenu {
     eng::ObjectRef doubleTapGamePlayIcon;
     eng::ObjectRef numberofUnicornIcon;
     eng::ObjectRef dailyChallengePopUp;
-    std::vector<eng::ObjectRef> powerUp;  // one bar group per fillBar index
+    std::vector<eng::ObjectRef> powerUp;  // one bar group per PowerBar
     eng::ObjectRef pauseTimer;
     eng::ObjectRef wordPannel;
     eng::Ref<eng::Text> unicronPurchaseNo;
@@ -47,8 +52,10 @@ class HudController : public BaseMenu {
     void HomeCallBack();
     void ReStart();
 
-    // Sets the fill of bar `index` (when the scene has it).
-    void SetFill(size_t index, float fill);
+    // Sets the fill of a bar (when the scene has it).
+    void SetFill(PowerBar bar, float fill);
+    eng::Image* FillBar(PowerBar bar) const;
+    eng::GameObject* BarGroup(PowerBar bar) const;
 
     void Start() override;
 

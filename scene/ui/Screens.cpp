@@ -239,23 +239,30 @@ BaseMenu* Hud(eng::World& w) {
     MakeButton<&HudController::PauseCallBack>(w, root, "PauseButton", "II", {1, 1}, {-48, -48},
                                               {70, 70}, kBlue, &s);
 
-    // Power-up bars down the left side; index 1 has no bar.
-    const char* barNames[] = {"MagnetBar", "", "DoubleCoinsBar", "JetpackBar"};
-    const char* barLabels[] = {"MAGNET", "", "2X", "JET"};
-    eng::Color barColors[] = {kRed, kWhite, kGold, kBlue};
-    s.fillBar.resize(4);
-    s.powerUp.resize(4);
-    for (int i = 0; i < 4; ++i) {
-        if (i == 1) continue;
-        float y = -170.0f - 60.0f * static_cast<float>(i == 0 ? 0 : i - 1);
+    // Power-up bars down the left side, one pill under another.
+    struct BarLook {
+        PowerBar bar;
+        const char* name;
+        const char* label;
+        eng::Color color;
+    };
+    const BarLook barLooks[] = {{PowerBar::Magnet, "MagnetBar", "MAGNET", kRed},
+                                {PowerBar::DoubleCoins, "DoubleCoinsBar", "2X", kGold},
+                                {PowerBar::Jetpack, "JetpackBar", "JET", kBlue}};
+    s.fillBar.resize(kPowerBarSlots);
+    s.powerUp.resize(kPowerBarSlots);
+    float y = -170.0f;
+    for (const BarLook& look : barLooks) {
         // A dark pill with the power's name and its bar, clear of the screen edge.
-        GameObject& group = Hidden(Rect(w, root, barNames[i], {0, 1}, {142, y}, {256, 42}));
+        GameObject& group = Hidden(Rect(w, root, look.name, {0, 1}, {142, y}, {256, 42}));
         Paint(group, kShade, 21);
         GameObject& lab = Rect(w, group, "Label", {0, 0.5f}, {50, 0}, {84, 36});
-        Label(w, lab, "Text", barLabels[i], 17, kWhite).bold = true;
+        Label(w, lab, "Text", look.label, 17, kWhite).bold = true;
         GameObject& holder = Rect(w, group, "Holder", {0.5f, 0.5f}, {46, 0}, {140, 22});
-        s.fillBar[static_cast<size_t>(i)] = &Bar(w, holder, "Bar", barColors[i]);
-        s.powerUp[static_cast<size_t>(i)] = group;
+        const auto at = static_cast<size_t>(look.bar);
+        s.fillBar[at] = &Bar(w, holder, "Bar", look.color);
+        s.powerUp[at] = group;
+        y -= 60.0f;
     }
     GameObject& ride = Hidden(Rect(w, root, "DoubleTapPower", {0, 1}, {142, -350}, {256, 42}));
     Paint(ride, kShade, 21);
