@@ -663,8 +663,7 @@ class SqlitePrefStore final : public PrefStore {
         mode_ = Mode::Unwritable;
         trouble_ = t;
         SetStatusLocked(false, "Progress is not being saved: " + t.cause +
-                                   ". It is kept while the game runs and saved as soon as it "
-                                   "can be.");
+                                   ".\nIt is kept while the game runs and saved when it can be.");
         QueueLocked("preference store " + file_.string() + ": cannot save (" + t.cause + "; " +
                     t.detail +
                     "); playing on with the saves in memory, written as soon as the folder "
@@ -1103,7 +1102,7 @@ void SqlitePrefStore::Attach(bool first) {
                     std::lock_guard lock(mu_);
                     mode_ = Mode::NotOwner;
                     SetStatusLocked(false,
-                                    "Another copy of the game is using these saves: this one "
+                                    "Another copy of the game is using these saves:\nthis one "
                                     "plays without saving.");
                     QueueLocked("preference store " + file_.string() +
                                 ": another process owns this save folder (" + lockPath.string() +

@@ -19,6 +19,7 @@
 #include "game/ui/HighScorePanelScript.h"
 #include "game/ui/HudController.h"
 #include "game/ui/MainMenuScreen.h"
+#include "game/ui/SaveNotice.h"
 #include "scene/art/Art.h"
 #include "scene/art/ArtIds.h"
 #include "scene/ui/HudBinding.h"
@@ -149,6 +150,15 @@ BaseMenu* MainMenu(eng::World& w) {
     s._SoundOnSprite = art::Picture(art::PictureId::icon_sound_on);
     s._SoundOffSprite = art::Picture(art::PictureId::icon_sound_off);
     s._SoundImage->sprite = s._SoundOnSprite;
+
+    // Why progress is not being saved, while it is not: small, between the play button and
+    // the row of buttons.
+    GameObject& saveNotice = Rect(w, items, "SaveNotice", {0.5f, 0}, {0, 160}, {520, 64});
+    auto* saving = saveNotice.AddComponent<SaveNotice>();
+    GameObject& noticeBox = Hidden(Fill(w, saveNotice, "Box"));
+    Paint(noticeBox, kShade, 14);
+    saving->box = noticeBox;
+    saving->text = &Label(w, noticeBox, "Text", "", 16, kWhite);
 
     MakeButton<&MainMenuScreen::PlayButtonClicked>(w, items, "PlayButton", "PLAY", {0.5f, 0},
                                                    {0, 250}, {320, 116}, kGreen, &s);

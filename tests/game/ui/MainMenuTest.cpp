@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/render/RenderData.h"
 #include "engine/ui/Widgets.h"
 #include "game/audio/SoundManager.h"
 #include "game/core/GamePlayManager.h"
+#include "game/ui/SaveNotice.h"
+#include "platform/headless/TempFolder.h"
 #include "tests/game/runner/LiveRun.h"
 
 using live_run::LiveRun;
@@ -115,6 +120,43 @@ TEST(MainMenu, ShowsTheModelOfTheSelectedCharacter) {
         EXPECT_EQ(menu.CurrentPlayerActive->mainTexture,
                   c.colour < 0 ? original : tmpl.Colors[static_cast<size_t>(c.colour)]);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A save folder that cannot be written: the menu says why in a small box, and the box
+// goes once the saves go through.
+TEST(MainMenu, SaysWhyProgressIsNotSavedWhileItIsNot) {
+    headless::TempFolder dir;
+    const std::filesystem::path blocker = dir.path() / "blocker";
+    { std::ofstream(blocker) << "a file where the save folder should be"; }
+    eng::PrefStoreOptions options;
+    options.worker = eng::PrefWorker::Pump;
+    std::vector<std::string> errors;
+    options.onError = [&](const std::string& line) { errors.push_back(line); };
+    auto store = eng::OpenSqlitePrefStore(blocker / eng::kPrefFileName, options);
+    testing_support::LogCapture log;
+    eng::ManualClock clock{eng::LocalDateTime{2026, 12, 23, 9, 0, 0}};
+    eng::ScriptedHost host{"VIVO"};
+    GameSession session(eng::Services{store.get(), &clock, &host}, 7);
+    session.Frame(1.0f / 60);
+    session.Frame(1.0f / 60);
+
+    SaveNotice* notice = session.world().FindObjectOfType<SaveNotice>(true);
+    ASSERT_NE(notice, nullptr);
+    ASSERT_TRUE(notice->box && notice->text);
+    EXPECT_TRUE(notice->box->activeInHierarchy());
+    EXPECT_NE(notice->text->text.find("Progress is not being saved"), std::string::npos)
+        << notice->text->text;
+    EXPECT_NE(notice->text->text.find("taken by a file"), std::string::npos) << notice->text->text;
+    EXPECT_EQ(errors.size(), 1u);
+
+    std::filesystem::remove(blocker);
+    ASSERT_TRUE(store->Flush());
+    session.Frame(1.0f / 60);
+    EXPECT_FALSE(notice->box->activeSelf());
 }
 
 }  // namespace
