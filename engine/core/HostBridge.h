@@ -1,4 +1,6 @@
 #pragma once
+#include <atomic>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,9 +14,45 @@ struct HostCall {
     std::vector<std::string> args;
 };
 
-// The application that embeds the game. It answers by sending a text message
-// to a named scene object, which the world delivers on the main thread
-// (World::PostMessage).
+struct HostMessage {
+    std::string object, method, text;
+};
+
+// Messages from the host. A phone host sends them from threads of its own, so
+// posting is safe from any thread; the world takes them on the game thread at
+// the start of each frame, in the order they were posted.
+class HostInbox {
+  public:
+    HostInbox() = default;
+    // An inbox stays with its host object: a host copied or assigned over
+    // brings no messages along.
+    HostInbox(const HostInbox&) {}
+    HostInbox& operator=(const HostInbox&) { return *this; }
+
+    void Post(std::string object, std::string method, std::string text) {
+        std::lock_guard lock(mutex_);
+        queue_.push_back({std::move(object), std::move(method), std::move(text)});
+        pending_.store(true, std::memory_order_release);
+    }
+    // Swaps everything posted so far into `out` (cleared first); no lock and
+    // no allocation while nothing is waiting.
+    void TakeAll(std::vector<HostMessage>& out) {
+        out.clear();
+        if (!pending_.load(std::memory_order_acquire)) return;
+        std::lock_guard lock(mutex_);
+        out.swap(queue_);
+        pending_.store(false, std::memory_order_relaxed);
+    }
+
+  private:
+    std::mutex mutex_;
+    std::vector<HostMessage> queue_;
+    std::atomic<bool> pending_{false};
+};
+
+// The application that embeds the game. It answers by posting a text message
+// for a named scene object to its inbox; the world delivers it on the game
+// thread at the next frame.
 class HostBridge {
   public:
     virtual ~HostBridge() = default;
@@ -23,6 +61,10 @@ class HostBridge {
     virtual bool Call(std::string_view method, const std::vector<std::string>& args) = 0;
     // Reads a static string field of the host; nothing when it has none.
     virtual std::optional<std::string> GetStaticString(std::string_view field) = 0;
+    HostInbox& inbox() { return inbox_; }
+
+  private:
+    HostInbox inbox_;
 };
 
 // No host at all: every call fails quietly.

@@ -935,6 +935,12 @@ bool World::PostMessage(std::string objectName, std::string method, std::string 
 }
 
 void World::DeliverMessages() {
+    if (services_.host) {
+        services_.host->inbox().TakeAll(hostMessages_);
+        for (HostMessage& m : hostMessages_)
+            PostMessage(std::move(m.object), std::move(m.method), std::move(m.text));
+        hostMessages_.clear();
+    }
     while (!messages_.empty()) {
         Message m = std::move(messages_.front());
         messages_.pop_front();

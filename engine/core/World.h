@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/HostBridge.h"
 #include "engine/core/Input.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
@@ -16,7 +17,6 @@ namespace eng {
 
 class PrefStore;
 class DeviceClock;
-class HostBridge;
 
 struct TimeState {
     double time = 0;  // scaled game time
@@ -116,7 +116,8 @@ class World {
     // A text message for the named object, delivered at the start of the next
     // frame to every component of it that registered the operation. The name
     // form is for names from outside (a host): one that no type registered is
-    // an error line at once.
+    // an error line at once. On the game thread only: a host on threads of its
+    // own posts to its inbox (HostBridge::inbox), which the frame drains here.
     template <auto M>
     void PostMessage(std::string objectName, std::string text) {
         PostMessageKey(std::move(objectName), MethodKeyOf<M>(), std::move(text));
@@ -302,6 +303,7 @@ class World {
     bool inFrame_ = false;
 
     std::deque<Message> messages_;
+    std::vector<HostMessage> hostMessages_;  // kept for its capacity
     std::vector<std::unique_ptr<WorldSystem>> systems_;
     World* previous_ = nullptr;
 };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Routine.h"
@@ -389,6 +391,44 @@ TEST_F(WorldTest, MessageNamesFromOutsideAreCheckedAtTheDoor) {
     EXPECT_EQ(log.lines.size(), 2u);
     tw.Frames(1);
     EXPECT_EQ(p->calls, 0);
+}
+
+// A phone host answers from threads of its own while the game steps.
+TEST_F(WorldTest, HostMessagesFromOtherThreadsArriveWholeOnTheGameThread) {
+    testing_support::LogCapture log;
+    Probe* p = MakeProbe("bridge");
+    constexpr int kThreads = 4, kEach = 2000;
+    std::atomic<int> ready{0};
+    std::vector<std::thread> senders;
+    for (int t = 0; t < kThreads; ++t)
+        senders.emplace_back([&] {
+            ++ready;
+            while (ready.load() < kThreads) {
+            }
+            for (int i = 0; i < kEach; ++i) tw.host.inbox().Post("bridge", "Take", "1");
+        });
+    while (ready.load() < kThreads) {
+    }
+    int frames = 0;
+    while (p->calls < kThreads * kEach && frames < 100000) {
+        tw.Frames(1);
+        ++frames;
+    }
+    for (auto& s : senders) s.join();
+    tw.Frames(1);
+    EXPECT_EQ(p->calls, kThreads * kEach);
+    EXPECT_TRUE(log.lines.empty());
+}
+
+TEST_F(WorldTest, UnknownHostMessageNamesAreErrorLinesOnTheGameThread) {
+    testing_support::LogCapture log;
+    Probe* p = MakeProbe("bridge");
+    std::thread([&] { tw.host.inbox().Post("bridge", "Tkae", "5"); }).join();
+    EXPECT_TRUE(log.lines.empty());
+    tw.Frames(1);
+    EXPECT_EQ(p->calls, 0);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("Tkae"), std::string::npos) << log.lines[0];
 }
 
 TEST_F(WorldTest, HugeFrameTimesAreClamped) {
