@@ -36,7 +36,7 @@ namespace {
 // Records every call the game makes, whether the host behind answers or not.
 class RecordingHost final : public eng::HostBridge {
   public:
-    explicit RecordingHost(std::unique_ptr<eng::HostBridge> inner) : inner_(std::move(inner)) {}
+    explicit RecordingHost(std::shared_ptr<eng::HostBridge> inner) : inner_(std::move(inner)) {}
     bool Call(std::string_view method, const std::vector<std::string>& args) override {
         calls.push_back({std::string(method), args});
         return inner_->Call(method, args);
@@ -47,7 +47,7 @@ class RecordingHost final : public eng::HostBridge {
     std::vector<eng::HostCall> calls;
 
   private:
-    std::unique_ptr<eng::HostBridge> inner_;
+    std::shared_ptr<eng::HostBridge> inner_;
 };
 
 std::string_view Trim(std::string_view s) {
@@ -83,6 +83,11 @@ bool ParseNumber(std::string_view s, T& out) {
         auto r = std::from_chars(s.data(), s.data() + s.size(), out);
         return r.ec == std::errc() && r.ptr == s.data() + s.size();
     }
+}
+
+template <class T>
+void KeepLatest(std::vector<T>& v, size_t limit) {
+    if (v.size() > limit) v.erase(v.begin(), v.end() - static_cast<ptrdiff_t>(limit / 2));
 }
 
 // A float as JSON with its shortest decimal form (0.167, not 0.16699999...).
@@ -170,7 +175,8 @@ struct SimDriver::Impl {
     std::unique_ptr<headless::TempFolder> temp;
     std::filesystem::path dataFolder;
     std::unique_ptr<eng::PrefStore> store;
-    std::unique_ptr<eng::ManualClock> clock;
+    std::unique_ptr<eng::DeviceClock> clock;
+    eng::ManualClock* manualClock = nullptr;  // the clock when it follows the frames
     std::unique_ptr<RecordingHost> host;
     std::unique_ptr<GameSession> session;
     std::vector<std::string> log;
@@ -296,10 +302,14 @@ struct SimDriver::Impl {
         o.SetActive(true);
     }
 
-    void Frame() {
-        const float dt = 1.0f / static_cast<float>(options.fps);
+    void Frame() { Frame(1.0f / static_cast<float>(options.fps)); }
+    void Frame(float dt) {
         session->Frame(dt);
-        clock->Advance(dt);
+        if (manualClock) manualClock->Advance(dt);
+        if (options.recordLimit) {
+            KeepLatest(log, options.recordLimit);
+            KeepLatest(host->calls, options.recordLimit);
+        }
         simTime += dt;
         ++frames;
     }
@@ -521,8 +531,10 @@ struct SimDriver::Impl {
             auto t = eng::LocalDateTime::Parse(rest);
             if (!t)
                 Error("clock takes YYYY-MM-DDTHH:MM:SS");
+            else if (!manualClock)
+                Error("the clock is the device's own here");
             else
-                clock->Set(*t);
+                manualClock->Set(*t);
         } else if (cmd == "pref-int" || cmd == "pref-float" || cmd == "pref-string") {
             std::string_view value;
             std::string_view key = Word(rest, value);
@@ -584,7 +596,7 @@ bool SimDriver::Start(std::string& error) {
     });
     // The dumps carry the log; the terminal stays quiet.
     eng::Log::SetSink(nullptr);
-    eng::AudioSource::SetRecording(true);
+    eng::AudioSource::SetRecording(s.options.recordSounds);
     try {
         if (s.options.data) {
             s.dataFolder = *s.options.data;
@@ -597,16 +609,30 @@ bool SimDriver::Start(std::string& error) {
         return false;
     }
     if (!s.OpenStore(error)) return false;
-    s.clock = std::make_unique<eng::ManualClock>(s.options.now ? *s.options.now
-                                                               : eng::SystemClock().Now());
-    std::unique_ptr<eng::HostBridge> inner;
-    if (s.options.host == "none")
-        inner = std::make_unique<eng::NoHost>();
-    else
-        inner = std::make_unique<eng::ScriptedHost>(s.options.host);
+    if (s.options.deviceClock) {
+        s.clock = std::make_unique<eng::SystemClock>();
+    } else {
+        auto manual = std::make_unique<eng::ManualClock>(s.options.now ? *s.options.now
+                                                                       : eng::SystemClock().Now());
+        s.manualClock = manual.get();
+        s.clock = std::move(manual);
+    }
+    std::shared_ptr<eng::HostBridge> inner = s.options.hostBridge;
+    if (!inner && s.options.host == "none")
+        inner = std::make_shared<eng::NoHost>();
+    else if (!inner)
+        inner = std::make_shared<eng::ScriptedHost>(s.options.host);
     s.host = std::make_unique<RecordingHost>(std::move(inner));
     s.Launch();
     return true;
+}
+
+void SimDriver::Frame(float seconds) {
+    impl_->Frame(seconds);
+}
+
+eng::HostBridge& SimDriver::host() {
+    return *impl_->host;
 }
 
 bool SimDriver::RunLine(const std::string& line) {

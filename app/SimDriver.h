@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Clock.h"
+#include "engine/core/HostBridge.h"
 
 struct SimOptions {
     std::optional<std::filesystem::path> data;  // none: a temporary folder
@@ -18,6 +19,16 @@ struct SimOptions {
     std::string host = "none";              // none | VIVO | MI | OPPO
     int fps = 60;
     std::vector<std::string> testBlocks;
+    // A real host (the phone's) instead of the one `host` names.
+    std::shared_ptr<eng::HostBridge> hostBridge;
+    // The device's own clock instead of one that follows the frames; `clock`
+    // lines are then refused.
+    bool deviceClock = false;
+    // Sounds played are kept for the next dump (off where nobody dumps them).
+    bool recordSounds = true;
+    // At most this many log lines and host calls wait for the next dump (0: no
+    // limit); a game that runs for hours between dumps keeps only the latest.
+    size_t recordLimit = 0;
 
     // Parses the command line; on a bad option fills `error`. `script` gets
     // the script path if one was given.
@@ -35,6 +46,10 @@ class SimDriver {
     bool RunLine(const std::string& line);
     // Runs every line of `in` until its end or `quit`.
     void RunScript(std::istream& in);
+    // One frame of `seconds`, as a host that drives the frames steps it.
+    void Frame(float seconds);
+    // The host the game sees; its inbox takes messages from any thread.
+    eng::HostBridge& host();
 
   private:
     struct Impl;
