@@ -2,7 +2,7 @@
 # The game and scene layers reach backends only through the engine.
 set -u
 root="$1"
-bad=$(grep -rnE '#include\s*[<"](SDL|GLES|EGL|GL/|sqlite3)' "$root/game" "$root/scene" 2>/dev/null)
+bad=$(grep -rnE '#include\s*[<"](SDL|GLES|EGL|GL/|sqlite3|jni\.h)' "$root/game" "$root/scene" 2>/dev/null)
 bad+=$(grep -rnE '#include\s*[<"](game|scene|platform|app)/' "$root/engine" 2>/dev/null)
 if [ -n "$bad" ]; then
   echo "layer rule broken:"; echo "$bad"; exit 1
