@@ -7,6 +7,7 @@ import java.util.ArrayList;
 import java.util.Comparator;
 import java.util.List;
 import java.util.Map;
+import java.util.concurrent.atomic.AtomicInteger;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
 import java.util.stream.Stream;
@@ -240,6 +241,7 @@ public final class Harness {
     // Several host threads send thousands of messages while the game thread
     // steps: every one arrives once, whole, and in its thread's order.
     private static final int SENDERS = 4, EACH = 2000;
+    private static final AtomicInteger stepped = new AtomicInteger();
 
     private static void threadedMessages() throws Exception {
         FakeActivity host = new FakeActivity();
@@ -255,12 +257,11 @@ public final class Harness {
                     } else {
                         Native.sendMessage("线程" + id + GIFT + "#" + i, "ReceiveRewardFromAndroid", "");
                     }
-                    if (i % 50 == 0) {
-                        try {
-                            Thread.sleep(1);
-                        } catch (InterruptedException e) {
-                            return;
-                        }
+                    // Every hundred messages wait for a frame, so that the
+                    // messages meet the game stepping, however fast either is.
+                    if (i % 100 == 99) {
+                        int seen = stepped.get();
+                        while (stepped.get() == seen) Thread.yield();
                     }
                 }
             }));
@@ -270,6 +271,7 @@ public final class Harness {
         int frames = 0, dumpsWithMessages = 0;
         while (senders.stream().anyMatch(Thread::isAlive)) {
             Native.frame(1f / 60);
+            stepped.incrementAndGet();
             if (++frames % 5 == 0) {
                 List<Object> l = list(dump(""), "log");
                 if (!l.isEmpty()) dumpsWithMessages++;
@@ -299,7 +301,8 @@ public final class Harness {
             check(got[t] == EACH - EACH / 10, "thread " + t + ": " + got[t] + " of " + (EACH - EACH / 10) + " arrived");
         check(ordered, "each thread's messages arrived in its order");
         check(other == 0, other + " other log lines (a garbled message?)");
-        check(dumpsWithMessages >= 2, "messages arrived while the game stepped (" + frames + " frames)");
+        check(frames >= EACH / 100 && dumpsWithMessages >= 2,
+              "messages arrived while the game stepped (" + frames + " frames)");
         System.out.println(SENDERS * EACH + " messages from " + SENDERS + " threads over " + frames + " frames");
     }
 
