@@ -72,11 +72,14 @@ void BuildRunner(eng::World& w, GameObject& canvas) {
     auto* detector = player.AddComponent<PlayerCollisionDetector>();
     player.AddComponent<PlayerAnimationController>();
 
-    // The magnet's reach.
+    // The magnet's reach: every lane from any lane (the far one is 16 away),
+    // and far enough ahead that a coin flying at 50 still meets a runner at
+    // the top speed of 52 from the far lane (it needs about 27).
     GameObject& magnet = Child(w, "CoinCollector", player, {0, 2.0f, 0});
     magnet.tag = "CoinCollector";
-    auto* reach = magnet.AddComponent<eng::SphereCollider>();
-    reach->radius = 14.0f;
+    auto* reach = magnet.AddComponent<eng::BoxCollider>();
+    reach->center = {0, 0, 14.0f};
+    reach->size = {36.0f, 12.0f, 36.0f};
     reach->isTrigger = true;
 
     GameObject& girl = Child(w, "GirlModel", player);
