@@ -197,6 +197,9 @@ GameObject& Coin(eng::World& w) {
         Look(model, MeshId::coin, "coin", {1, 0.85f, 0.1f, 1});
         Sphere(t, {0, 1, 0}, 1);
         t.AddComponent<CoinScript>()->model = model;  // spin, and the magnet's pull
+        // Switched on only while the magnet pulls the coin, so that it meets
+        // the obstacles on its way; a still coin is no body.
+        t.AddComponent<eng::Rigidbody>()->SetEnabled(false);
         AddMarker<DestroyObstacle>(w, t, {0, 0, 0});
     });
 }

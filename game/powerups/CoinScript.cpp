@@ -4,6 +4,7 @@
 
 #include "engine/core/Singleton.h"
 #include "engine/core/World.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/powerups/PlayerPowerManager.h"
 #include "game/runner/PlayerScript.h"
 
@@ -19,6 +20,7 @@ void CoinScript::Start() {
 
 void CoinScript::OnDisable() {
     moveCoinTowardsPlayer = false;
+    SetPulled(false);
     isUpperCoin = false;
 }
 
@@ -33,12 +35,20 @@ eng::Quat CoinScript::Spin(double gameTime) {
     return turn;
 }
 
+// A flying coin is a body, so that an obstacle on its way clears it; the
+// few in flight at a time cost the physics step little, unlike every coin.
+void CoinScript::SetPulled(bool on) {
+    if (eng::Rigidbody* body = GetComponent<eng::Rigidbody>())
+        if (body->enabled() != on) body->SetEnabled(on);
+}
+
 void CoinScript::Update() {
     eng::GameObject* spinning = model ? model.get() : &gameObject();
     spinning->transform().SetLocalRotation(Spin(eng::Time::timeAsDouble()));
     if (!moveCoinTowardsPlayer) return;
     const float dt = eng::Time::deltaTime();
     eng::Transform& t = transform();
+    SetPulled(true);
     PlayerScript* runner = PlayerScript::instance();
     if (!runner) return;
     eng::Vec3 target = runner->transform().localPosition();

@@ -24,5 +24,6 @@ class CoinScript : public eng::Component {
     void OnTriggerEnter(eng::GameObject& other) override;
 
   private:
+    void SetPulled(bool on);
     static inline eng::Ref<CoinScript> instance;
 };

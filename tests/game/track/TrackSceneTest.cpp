@@ -236,8 +236,11 @@ TEST(TrackGeometry, PickupsAreSmallTriggersOnTheGround) {
         EXPECT_LE(s->radius, 1.5f);
         // Dropped pickups are the bodies that meet obstacles; the many coins
         // and obstacles are not, so that they cost the physics step nothing.
+        // A coin becomes one only while the magnet pulls it.
         const bool dropped = std::string_view(tag) != "Coin";
-        EXPECT_EQ(pickup.GetComponent<eng::Rigidbody>() != nullptr, dropped) << tag;
+        const auto* body = pickup.GetComponent<eng::Rigidbody>();
+        ASSERT_NE(body, nullptr) << tag;
+        EXPECT_EQ(body->enabled(), dropped) << tag;
     }
     for (const char* tag : {"Train", "SmallBarigade", "LargeBarigade", "Car"}) {
         const GameObject& obstacle = *scene::FindSpawnTemplate(t.w, tag);
