@@ -1,4 +1,6 @@
 #include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +35,8 @@ class BenchStore {
     BenchStore(const BenchStore&) = delete;
     BenchStore& operator=(const BenchStore&) = delete;
     eng::PrefStore* get() const { return store_.get(); }
+    const fs::path& dir() const { return dir_; }
+    void Close() { store_.reset(); }
 
   private:
     fs::path dir_;
@@ -118,5 +122,74 @@ void BM_SetIntLatency(benchmark::State& state) {
     state.counters["max_us"] = micros.back();
 }
 BENCHMARK(BM_SetIntLatency)->Iterations(20000);
+
+double Quantile(std::vector<double>& v, double q) {
+    std::sort(v.begin(), v.end());
+    return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
+}
+
+// A purchase: five keys in one batch, committed before the call returns.
+void BM_PurchaseBatch(benchmark::State& state) {
+    BenchStore s;
+    if (s.get() == nullptr) return state.SkipWithError("store did not open");
+    eng::PrefStore& p = *s.get();
+    std::vector<double> micros;
+    int i = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        p.Batch([&] {
+            p.SetInt("magnetpowerupclickCount", i % 6);
+            p.SetFloat("magnetValue", static_cast<float>(i % 6) * 0.167f);
+            p.SetInt("coins", 100000 - i);
+            p.SetFloat("MagnetTime", static_cast<float>(i % 6));
+            p.SetInt("validBuyMagnetCoins", 500 + i);
+        });
+        micros.push_back(std::chrono::duration<double, std::micro>(
+                             std::chrono::steady_clock::now() - start)
+                             .count());
+        ++i;
+    }
+    state.counters["p50_us"] = Quantile(micros, 0.5);
+    state.counters["p99_us"] = Quantile(micros, 0.99);
+}
+BENCHMARK(BM_PurchaseBatch)->Iterations(2000);
+
+std::uintmax_t FileSize(const fs::path& p) {
+    std::error_code ec;
+    const std::uintmax_t n = fs::file_size(p, ec);
+    return ec ? 0 : n;
+}
+
+// Opening the store after a process made 50,000 writes (coins over 2,000 keys) and was
+// killed: what the next launch waits for.
+void BM_ReopenAfterKill(benchmark::State& state) {
+    std::vector<double> millis;
+    double walBytes = 0;
+    for (auto _ : state) {
+        BenchStore s;
+        if (s.get() == nullptr) return state.SkipWithError("store did not open");
+        const fs::path file = s.dir() / eng::kPrefFileName;
+        s.Close();
+        const pid_t child = fork();
+        if (child == 0) {
+            auto store = eng::OpenSqlitePrefStore(file, [](const std::string&) {});
+            for (int i = 0; i < 50'000; ++i)
+                store->SetInt("coins." + std::to_string(i % 2000), i);
+            kill(getpid(), SIGKILL);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        walBytes = static_cast<double>(FileSize(file.string() + "-wal"));
+        const auto start = std::chrono::steady_clock::now();
+        auto reopened = eng::OpenSqlitePrefStore(file, [](const std::string&) {});
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        millis.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        benchmark::DoNotOptimize(reopened->GetInt("coins.0"));
+    }
+    state.counters["median_ms"] = Quantile(millis, 0.5);
+    state.counters["wal_MB_after_kill"] = walBytes / (1 << 20);
+}
+BENCHMARK(BM_ReopenAfterKill)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -63,7 +63,7 @@ constexpr auto kCommitDelay = std::chrono::milliseconds(250);
 constexpr int kCommitEvery = 256;
 // A folder that could not be written is tried again this often.
 constexpr auto kRetryEvery = std::chrono::seconds(2);
-// WAL pages before a checkpoint (4 KiB each), and the size the log is cut back to.
+// WAL pages before a checkpoint (4 KiB each), and the size the WAL is cut back to.
 constexpr int kCheckpointPages = 256;
 constexpr const char* kJournalLimit = "PRAGMA journal_size_limit=1048576";
 
@@ -628,6 +628,22 @@ class SqlitePrefStore final : public PrefStore {
         }
         if (retry && !db_) Attach(false);
         Commit();
+        // Folding the WAL back into the file (with its fsyncs) happens here, off the game
+        // thread when there is a worker, on this connection: it has read the file, so it
+        // knows the WAL. Once folded, the next commit starts the WAL over, cut back to the
+        // size limit.
+        if (db_ && walPages_ >= kCheckpointPages) {
+            int logPages = 0, done = 0;
+            if (sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages,
+                                          &done) == SQLITE_OK &&
+                done == logPages)
+                walPages_ = 0;
+        }
+    }
+
+    static int OnWalCommit(void* self, sqlite3*, const char*, int pages) {
+        static_cast<SqlitePrefStore*>(self)->walPages_ = pages;
+        return SQLITE_OK;
     }
 
     // --- Opening ----------------------------------------------------------------------------
@@ -747,6 +763,7 @@ class SqlitePrefStore final : public PrefStore {
     Db db_;  // declared before the statements so they are finalized first
     Stmt put_, del_, delAll_, all_, setSeq_;
     std::vector<Staged> staged_;
+    int walPages_ = 0;  // pages in the WAL after the last commit
 
     // mu_: the cache, the pending changes, the log files, the status.
     std::mutex mu_;
@@ -938,10 +955,11 @@ SqlitePrefStore::OpenOutcome SqlitePrefStore::OpenDb() {
     std::string mode;
     if ((rc = QueryText(db, "PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) return Fail(rc);
     if (mode != "wal") return {OpenResult::Failed, "cannot keep a write-ahead log (" + mode + ")"};
-    const std::string pragmas = std::string("PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=") +
-                                std::to_string(kCheckpointPages) + "; " + kJournalLimit;
+    const std::string pragmas =
+        std::string("PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0; ") + kJournalLimit;
     if ((rc = sqlite3_exec(db, pragmas.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK)
         return Fail(rc);
+    sqlite3_wal_hook(db, &SqlitePrefStore::OnWalCommit, this);
     if ((rc = sqlite3_exec(db, fresh ? (std::string(kCreateTable) + "; " + kCreateLogTable).c_str()
                                      : kCreateLogTable,
                            nullptr, nullptr, nullptr)) != SQLITE_OK)
