@@ -4,6 +4,7 @@
 #include "engine/core/ProcessStatic.h"
 #include "engine/core/Random.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/prefs/PrefStore.h"
 #include "scene/GameScene.h"
 #include "scene/art/Art.h"
 
@@ -20,3 +21,8 @@ GameSession::GameSession(eng::Services services, uint64_t seed) {
 }
 
 GameSession::~GameSession() = default;
+
+void GameSession::Frame(float dt) {
+    world_->Step(dt);
+    if (eng::PrefStore* prefs = world_->services().prefs) prefs->Pump();
+}

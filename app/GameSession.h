@@ -11,7 +11,9 @@ class GameSession {
     GameSession(eng::Services services, uint64_t seed);
     ~GameSession();
     eng::World& world() { return *world_; }
-    void Frame(float dt) { world_->Step(dt); }
+    // One frame, then the preference store's turn (its commits when it has no thread of
+    // its own, and its messages).
+    void Frame(float dt);
 
   private:
     std::unique_ptr<eng::World> world_;

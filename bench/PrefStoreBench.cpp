@@ -144,9 +144,9 @@ void BM_PurchaseBatch(benchmark::State& state) {
             p.SetFloat("MagnetTime", static_cast<float>(i % 6));
             p.SetInt("validBuyMagnetCoins", 500 + i);
         });
-        micros.push_back(std::chrono::duration<double, std::micro>(
-                             std::chrono::steady_clock::now() - start)
-                             .count());
+        micros.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                .count());
         ++i;
     }
     state.counters["p50_us"] = Quantile(micros, 0.5);
@@ -173,8 +173,7 @@ void BM_ReopenAfterKill(benchmark::State& state) {
         const pid_t child = fork();
         if (child == 0) {
             auto store = eng::OpenSqlitePrefStore(file, [](const std::string&) {});
-            for (int i = 0; i < 50'000; ++i)
-                store->SetInt("coins." + std::to_string(i % 2000), i);
+            for (int i = 0; i < 50'000; ++i) store->SetInt("coins." + std::to_string(i % 2000), i);
             kill(getpid(), SIGKILL);
         }
         int status = 0;

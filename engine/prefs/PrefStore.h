@@ -79,9 +79,10 @@ class PrefStore {
 
     // Commits everything pending now; false when it stays pending.
     virtual bool Flush() { return true; }
-    // Work that the worker thread does by itself: commit what is pending, fold the
-    // log back, try again to save after a failure. Without a worker (PrefWorker::Pump)
-    // its owner calls this, for example once a frame or when the page is hidden.
+    // Without a worker (PrefWorker::Pump) the worker's work, when it is due: commit
+    // what is pending a moment after it was written, fold the WAL back, try a folder
+    // that failed again. Cheap when nothing is due: the game session calls it after
+    // every frame. Does nothing when a worker thread does this work.
     virtual void Pump() {}
 
     virtual PrefStatus Status() { return {}; }

@@ -157,7 +157,8 @@ std::optional<PrefValue> ReadValue(sqlite3_stmt* s, std::string* bad) {
             return PrefValue(0);
         }
         case static_cast<int>(PrefType::Float): {
-            if (colType[2] == SQLITE_NULL) return PrefValue(std::numeric_limits<float>::quiet_NaN());
+            if (colType[2] == SQLITE_NULL)
+                return PrefValue(std::numeric_limits<float>::quiet_NaN());
             if (colType[2] == SQLITE_FLOAT || colType[2] == SQLITE_INTEGER) {
                 const double d = sqlite3_column_double(s, 2);
                 if (std::isinf(d) || std::fabs(d) <= std::numeric_limits<float>::max())
@@ -265,18 +266,28 @@ class SqlitePrefStore final : public PrefStore {
 #endif
     }
 
-    int GetInt(std::string_view key, int def) override { return Get(key, def); }
-    float GetFloat(std::string_view key, float def) override { return Get(key, def); }
+    int GetInt(std::string_view key, int def) override {
+        return Get(key, def);
+    }
+    float GetFloat(std::string_view key, float def) override {
+        return Get(key, def);
+    }
     std::string GetString(std::string_view key, std::string_view def) override {
         return Get(key, std::string(def));
     }
 
-    void SetInt(std::string_view key, int v) override { Set(key, preflog::Op::Int, v); }
-    void SetFloat(std::string_view key, float v) override { Set(key, preflog::Op::Float, v); }
+    void SetInt(std::string_view key, int v) override {
+        Set(key, preflog::Op::Int, v);
+    }
+    void SetFloat(std::string_view key, float v) override {
+        Set(key, preflog::Op::Float, v);
+    }
     void SetString(std::string_view key, std::string_view v) override {
         Set(key, preflog::Op::String, v);
     }
-    void DeleteKey(std::string_view key) override { Set(key, preflog::Op::Delete, 0); }
+    void DeleteKey(std::string_view key) override {
+        Set(key, preflog::Op::Delete, 0);
+    }
 
     void DeleteAll() override {
         {
@@ -297,7 +308,9 @@ class SqlitePrefStore final : public PrefStore {
         AfterWrite();
     }
 
-    bool HasKey(std::string_view key) override { return TypeOf(key) != PrefType::Missing; }
+    bool HasKey(std::string_view key) override {
+        return TypeOf(key) != PrefType::Missing;
+    }
 
     PrefType TypeOf(std::string_view key) override {
         std::lock_guard lock(mu_);
@@ -328,7 +341,22 @@ class SqlitePrefStore final : public PrefStore {
         return ok;
     }
 
+    // With a worker there is nothing to do here; without one, the worker's work when it
+    // is due: a commit a moment after the first pending write (or after a full group), a
+    // try at a folder that failed, a checkpoint. Cheap when nothing is due, so a front end
+    // may call it every frame.
     void Pump() override {
+        DeliverMessages();
+        if (threaded_) return;
+        {
+            std::lock_guard lock(mu_);
+            const auto now = Clock::now();
+            const bool due = (!dirty_.empty() || clearPending_) &&
+                             (now - firstPending_ >= kCommitDelay ||
+                              dirty_.size() >= static_cast<std::size_t>(kCommitEvery));
+            const bool retry = mode_ == Mode::Unwritable && now >= nextRetry_;
+            if (!due && !retry) return;
+        }
         {
             std::lock_guard db(dbMu_);
             Work();
@@ -408,8 +436,7 @@ class SqlitePrefStore final : public PrefStore {
         std::lock_guard lock(mu_);
         auto it = cache_.find(key);
         return prefs_detail::ValueOr(
-            it != cache_.end() && it->second.present ? &it->second.value : nullptr,
-            std::move(def));
+            it != cache_.end() && it->second.present ? &it->second.value : nullptr, std::move(def));
     }
 
     template <class T>
@@ -432,6 +459,7 @@ class SqlitePrefStore final : public PrefStore {
                 slot.value = v;
             }
             if (!slot.dirty) {
+                if (dirty_.empty()) firstPending_ = Clock::now();
                 slot.dirty = true;
                 dirty_.push_back(it);
             }
@@ -465,8 +493,8 @@ class SqlitePrefStore final : public PrefStore {
         if (mode_ != Mode::NotOwner && logFd_[active_]) {
             std::size_t done = 0;
             while (done < bytes.size()) {
-                const ssize_t n = write(logFd_[active_].get(), bytes.data() + done,
-                                        bytes.size() - done);
+                const ssize_t n =
+                    write(logFd_[active_].get(), bytes.data() + done, bytes.size() - done);
                 if (n < 0 && errno == EINTR) continue;
                 if (n <= 0) break;
                 done += static_cast<std::size_t>(n);
@@ -479,8 +507,8 @@ class SqlitePrefStore final : public PrefStore {
                 const int err = errno;
                 // A part written stays as a torn tail, which a reader skips; cut it off so
                 // that later records stay readable.
-                if (done > 0) (void)ftruncate(logFd_[active_].get(),
-                                              static_cast<off_t>(logBytes_[active_]));
+                if (done > 0)
+                    (void)ftruncate(logFd_[active_].get(), static_cast<off_t>(logBytes_[active_]));
                 NoteTroubleLocked({PlainCause(err), "cannot append to " +
                                                         logPaths_[active_].string() + ": " +
                                                         std::strerror(err)});
@@ -603,7 +631,8 @@ class SqlitePrefStore final : public PrefStore {
                     rc = sqlite3_bind_int(s, 3, st.i);
                     break;
                 case PrefType::Float:
-                    if (!std::isnan(st.f)) rc = sqlite3_bind_double(s, 4, static_cast<double>(st.f));
+                    if (!std::isnan(st.f))
+                        rc = sqlite3_bind_double(s, 4, static_cast<double>(st.f));
                     break;
                 case PrefType::String:
                     rc = BindText(s, 5, st.s);
@@ -784,6 +813,7 @@ class SqlitePrefStore final : public PrefStore {
     Mode mode_ = Mode::Saving;
     Trouble trouble_;
     Clock::time_point nextRetry_{};
+    Clock::time_point firstPending_{};
     PrefStatus status_;
     std::atomic<std::uint32_t> statusSerial_{0};
     std::vector<std::string> messages_;
@@ -873,9 +903,8 @@ std::string ReadFile(const fs::path& p) {
 int SqliteOpen(const fs::path& file, int flags, Db* out, const char* vfsUri = nullptr) {
     sqlite3* raw = nullptr;
     const std::string name = vfsUri ? std::string("file:") + file.string() + vfsUri : file.string();
-    const int rc = sqlite3_open_v2(name.c_str(), &raw,
-                                   flags | SQLITE_OPEN_NOMUTEX | (vfsUri ? SQLITE_OPEN_URI : 0),
-                                   nullptr);
+    const int rc = sqlite3_open_v2(
+        name.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX | (vfsUri ? SQLITE_OPEN_URI : 0), nullptr);
     out->reset(raw);
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(raw, 1);
@@ -960,9 +989,10 @@ SqlitePrefStore::OpenOutcome SqlitePrefStore::OpenDb() {
     if ((rc = sqlite3_exec(db, pragmas.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK)
         return Fail(rc);
     sqlite3_wal_hook(db, &SqlitePrefStore::OnWalCommit, this);
-    if ((rc = sqlite3_exec(db, fresh ? (std::string(kCreateTable) + "; " + kCreateLogTable).c_str()
-                                     : kCreateLogTable,
-                           nullptr, nullptr, nullptr)) != SQLITE_OK)
+    if ((rc = sqlite3_exec(
+             db,
+             fresh ? (std::string(kCreateTable) + "; " + kCreateLogTable).c_str() : kCreateLogTable,
+             nullptr, nullptr, nullptr)) != SQLITE_OK)
         return Fail(rc);
     if (fresh && (rc = PrepareAll()) != SQLITE_OK) return Fail(rc);
     if ((rc = Prepare(db, kSetLogSeqSql, &setSeq_)) != SQLITE_OK) return Fail(rc);
@@ -1109,9 +1139,9 @@ void SqlitePrefStore::Attach(bool first) {
         Fd fd(open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
         if (!fd) {
             const int err = errno;
-            return fail({PlainCause(err), "cannot create " + lockPath.string() + ": " +
-                                              std::strerror(err)},
-                        true);
+            return fail(
+                {PlainCause(err), "cannot create " + lockPath.string() + ": " + std::strerror(err)},
+                true);
         }
         if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;
@@ -1139,18 +1169,17 @@ void SqlitePrefStore::Attach(bool first) {
     OpenOutcome o = visible ? OpenOutcome{OpenResult::Unreadable, *visible} : OpenDb();
     if (o.result == OpenResult::Unreadable) {
         db_.reset();  // closes the file before it is moved
-        if (!MoveAsideAndReport(o.reason)) return fail({"the save file cannot be read", o.reason}, false);
+        if (!MoveAsideAndReport(o.reason))
+            return fail({"the save file cannot be read", o.reason}, false);
         o = OpenDb();
         if (o.result != OpenResult::Ok) {
             db_.reset();
-            return fail({o.cause, "an empty store cannot be created: " + o.reason},
-                        false);
+            return fail({o.cause, "an empty store cannot be created: " + o.reason}, false);
         }
     }
     if (o.result == OpenResult::Failed) {
         db_.reset();
-        return fail({o.cause, o.reason},
-                    true);
+        return fail({o.cause, o.reason}, true);
     }
 
     // The table holds everything up to `folded`; the log files may hold newer writes.

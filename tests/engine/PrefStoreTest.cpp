@@ -494,8 +494,9 @@ TEST(SqlitePrefStore, ValuesOutsideTheirTypeReadByTheRuleAndAreNamedInOneLine) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
     sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT ivalue FROM prefs WHERE key = 'big'", -1, &st, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db, "SELECT ivalue FROM prefs WHERE key = 'big'", -1, &st, nullptr),
+        SQLITE_OK);
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
     EXPECT_EQ(sqlite3_column_int64(st, 0), 4294967296LL);
     sqlite3_finalize(st);
@@ -531,8 +532,8 @@ TEST(SqlitePrefStore, WriteAheadLogStaysSmallOverManyWrites) {
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the log grew past 4 MB or the writer failed: status "
-                                     << WEXITSTATUS(status);
+    ASSERT_TRUE(WIFSIGNALED(status))
+        << "the log grew past 4 MB or the writer failed: status " << WEXITSTATUS(status);
     EXPECT_LE(sizes(), kMax);
     ErrorLog errors;
     auto store = OpenIn(dir.path(), errors);
@@ -676,66 +677,73 @@ bool ReadIndex(int fd, std::int32_t* out) {
 }
 
 // Runs in the forked child: writes until killed, reporting each index once its calls returned.
-[[noreturn]] void WriteUntilKilled(const fs::path& file, int fd) {
+// Without a worker, the store is pumped after each pair of writes, as a frame would.
+[[noreturn]] void WriteUntilKilled(const fs::path& file, int fd, eng::PrefWorker worker) {
 #ifdef __linux__
     prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive a crashed test
 #endif
-    auto store = eng::OpenSqlitePrefStore(file, [](const std::string&) { _exit(3); });
+    eng::PrefStoreOptions options;
+    options.onError = [](const std::string&) { _exit(3); };
+    options.worker = worker;
+    auto store = eng::OpenSqlitePrefStore(file, options);
     if (!store) _exit(2);
     for (std::int32_t i = 0; i < 10'000'000; ++i) {
         store->SetInt(Numbered("k", i), i);
         store->SetString("last", Numbered("write ", i));
+        store->Pump();
         if (write(fd, &i, sizeof i) != static_cast<ssize_t>(sizeof i)) _exit(4);
     }
     _exit(0);
 }
 
 TEST(SqlitePrefStoreKill, EveryWriteThatReturnedSurvivesSigkill) {
-    // Later rounds run past several log checkpoints, so the kill can land in one.
-    for (const int killAfter : {150, 700, 1600}) {
-        SCOPED_TRACE("kill after " + std::to_string(killAfter) + " writes");
-        TempDir dir;
-        const fs::path file = dir.path() / eng::kPrefFileName;
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+    // Later rounds run past several commits and checkpoints, so the kill can land in one.
+    for (const auto worker : {eng::PrefWorker::Thread, eng::PrefWorker::Pump})
+        for (const int killAfter : {150, 700, 1600}) {
+            SCOPED_TRACE("kill after " + std::to_string(killAfter) + " writes" +
+                         (worker == eng::PrefWorker::Pump ? ", pumped" : ""));
+            TempDir dir;
+            const fs::path file = dir.path() / eng::kPrefFileName;
+            int fds[2];
+            ASSERT_EQ(pipe(fds), 0);
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                close(fds[0]);
+                WriteUntilKilled(file, fds[1], worker);
+            }
+            close(fds[1]);
+
+            std::int32_t last = -1;
+            std::int32_t index = 0;
+            while (last + 1 < killAfter && ReadIndex(fds[0], &index)) last = index;
+            kill(child, SIGKILL);
+            // Indices already in the pipe were reported after their writes returned: they count.
+            while (ReadIndex(fds[0], &index)) last = index;
             close(fds[0]);
-            WriteUntilKilled(file, fds[1]);
-        }
-        close(fds[1]);
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+                << "writer stopped by itself, status " << status << ", after " << last + 1;
+            ASSERT_GE(last + 1, killAfter);
 
-        std::int32_t last = -1;
-        std::int32_t index = 0;
-        while (last + 1 < killAfter && ReadIndex(fds[0], &index)) last = index;
-        kill(child, SIGKILL);
-        // Indices already in the pipe were reported after their writes returned: they count.
-        while (ReadIndex(fds[0], &index)) last = index;
-        close(fds[0]);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-            << "writer stopped by itself, status " << status << ", after " << last + 1;
-        ASSERT_GE(last + 1, killAfter);
-
-        ErrorLog errors;
-        auto store = OpenIn(dir.path(), errors);
-        ASSERT_NE(store, nullptr);
-        EXPECT_TRUE(errors.lines.empty()) << errors.lines.front();
-        EXPECT_TRUE(MovedAside(dir.path()).empty());
-        for (std::int32_t i = 0; i <= last; ++i) {
-            ASSERT_EQ(store->GetInt(Numbered("k", i), -1), i) << "k" << i;
+            ErrorLog errors;
+            auto store = OpenIn(dir.path(), errors);
+            ASSERT_NE(store, nullptr);
+            EXPECT_TRUE(errors.lines.empty()) << errors.lines.front();
+            EXPECT_TRUE(MovedAside(dir.path()).empty());
+            for (std::int32_t i = 0; i <= last; ++i) {
+                ASSERT_EQ(store->GetInt(Numbered("k", i), -1), i) << "k" << i;
+            }
+            // The kill stops the writer inside write last + 1 at the latest.
+            const std::string lastString = store->GetString("last");
+            EXPECT_TRUE(lastString == Numbered("write ", last) ||
+                        lastString == Numbered("write ", last + 1))
+                << lastString << " after " << last;
+            const std::size_t entries = store->All().size();
+            EXPECT_GE(entries, static_cast<std::size_t>(last) + 2);
+            EXPECT_LE(entries, static_cast<std::size_t>(last) + 3);
         }
-        // The kill stops the writer inside write last + 1 at the latest.
-        const std::string lastString = store->GetString("last");
-        EXPECT_TRUE(lastString == Numbered("write ", last) ||
-                    lastString == Numbered("write ", last + 1))
-            << lastString << " after " << last;
-        const std::size_t entries = store->All().size();
-        EXPECT_GE(entries, static_cast<std::size_t>(last) + 2);
-        EXPECT_LE(entries, static_cast<std::size_t>(last) + 3);
-    }
 }
 
 // A purchase: five keys that must move together, as the store's buy buttons write them.
