@@ -963,7 +963,8 @@ SqlitePrefStore::OpenOutcome SqlitePrefStore::OpenDb() {
     if ((rc = QueryText(db, "PRAGMA quick_check", &check)) != SQLITE_OK) return Fail(rc);
     if (check != "ok") return {OpenResult::Unreadable, check};
     if (sqlite3_db_readonly(db, "main") == 1)
-        return {OpenResult::Failed, "the file is read-only", SqliteCause(SQLITE_READONLY, 0)};
+        return {OpenResult::Failed, file_.string() + " opens only for reading",
+                SqliteCause(SQLITE_READONLY, 0)};
 
     // Everything up to here only read. A file holding anything must already have a usable
     // prefs table; preparing our statements checks it without touching foreign data.

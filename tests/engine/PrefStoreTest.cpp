@@ -409,6 +409,79 @@ class FullDisk {
     bool ended_ = false;
 };
 
+// Read-only saves (the folder, or the file alone): the game reads them, plays from memory
+// and says why once. Checked in a child that is not root, since root may write anyway.
+TEST(SqlitePrefStore, ReadOnlyFolderOrFileIsReadAndPlayedFromMemory) {
+    struct Case {
+        const char* name;
+        fs::perms folder, file;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"read-only folder", fs::perms(0555), fs::perms(0644), "the save folder is read-only"},
+        {"read-only file", fs::perms(0777), fs::perms(0444), "the save file is read-only"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path folder = dir.path() / "saves";
+        {
+            ErrorLog errors;
+            auto store = OpenIn(folder, errors);
+            store->SetInt("coins", 8);
+        }
+        fs::remove(folder / (std::string(eng::kPrefFileName) + ".lock"));
+        fs::permissions(folder / eng::kPrefFileName, c.file);
+        fs::permissions(folder, c.folder);
+        const std::string before = ReadBytes(folder / eng::kPrefFileName);
+
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(fds[0]);
+            constexpr uid_t kNobody = 65534;
+            if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(77);
+            std::string said;
+            eng::PrefStoreOptions options;
+            options.onError = [&](const std::string& line) { said += line + "\n"; };
+            options.worker = eng::PrefWorker::Pump;
+            auto store = eng::OpenSqlitePrefStore(folder / eng::kPrefFileName, options);
+            store->SetInt("coins", store->GetInt("coins") + 4);
+            store->Pump();
+            const bool flushed = store->Flush();
+            const eng::PrefStatus status = store->Status();
+            const auto lines = std::count(said.begin(), said.end(), '\n');
+            said += status.notice;
+            (void)!write(fds[1], said.data(), said.size());
+            int code = 0;
+            if (store->GetInt("coins") != 12) code |= 1;
+            if (status.saving || flushed) code |= 2;
+            if (status.notice.find(c.cause) == std::string::npos) code |= 4;
+            if (lines != 1) code |= 8;
+            _exit(code);
+        }
+        close(fds[1]);
+        std::string said;
+        char buf[512];
+        for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+            said.append(buf, static_cast<std::size_t>(n));
+        close(fds[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        fs::permissions(folder, fs::perms(0755));
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot drop root to check permissions";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1 value, 2 saved, 4 cause, 8 lines; it said:\n"
+                                          << said;
+        EXPECT_TRUE(ReadBytes(folder / eng::kPrefFileName) == before) << "the save file changed";
+        ErrorLog errors;
+        fs::permissions(folder / eng::kPrefFileName, fs::perms(0644));
+        EXPECT_EQ(OpenIn(folder, errors)->GetInt("coins"), 8);
+    }
+}
+
 TEST(SqlitePrefStore, WritesThatFailStayPendingAndAreSavedWhenTheDiskHasRoom) {
     for (const bool atStartUp : {false, true}) {
         SCOPED_TRACE(atStartUp ? "disk full at start-up" : "disk fills mid-run");
