@@ -693,7 +693,11 @@ class SqlitePrefStore final : public PrefStore {
     bool MoveAsideAndReport(const std::string& reason);
     std::uint64_t LoadReadOnly();
     void LoadRows(sqlite3* db, bool report);
-    std::uint64_t ReplayLogs(std::uint64_t folded);
+    std::uint64_t ReplayLogs(std::uint64_t folded, bool own);
+    void CloseLogs() {
+        std::lock_guard lock(mu_);
+        for (Fd& fd : logFd_) fd.Reset();
+    }
     std::uint64_t Folded(sqlite3* db);
     int Prepare(sqlite3* db, const char* sql, Stmt* out);
     int PrepareAll();
@@ -1032,18 +1036,25 @@ void SqlitePrefStore::LoadRows(sqlite3* db, bool report) {
 
 // Applies the records of both log files newer than `folded` to the cache, as pending
 // changes (the next commit writes them to the table). Returns the newest record number.
-std::uint64_t SqlitePrefStore::ReplayLogs(std::uint64_t folded) {
+std::uint64_t SqlitePrefStore::ReplayLogs(std::uint64_t folded, bool own) {
     std::vector<preflog::Record> records;
     std::uint64_t newest = folded;
     for (int f = 0; f < 2; ++f) {
         const std::string bytes = ReadFile(logPaths_[f]);
         preflog::ParseResult parsed = preflog::Parse(bytes);
         if (parsed.goodBytes < bytes.size() && !parsed.torn) {
+            // The good records are taken; the file, damage and all, goes aside when it is ours.
+            std::string where = "left as it is";
+            if (own) {
+                auto moved = MoveAside({logPaths_[f]});
+                if (const auto* to = std::get_if<fs::path>(&moved))
+                    where = "moved aside to " + to->string();
+            }
             std::lock_guard lock(mu_);
             QueueLocked("preference store " + file_.string() + ": the write log " +
                         logPaths_[f].string() + " is damaged after " +
                         std::to_string(parsed.records.size()) +
-                        " records; they are kept, the rest is ignored");
+                        " whole records; they are taken, the rest is ignored, the file " + where);
         }
         for (preflog::Record& r : parsed.records)
             if (r.seq > folded) records.push_back(std::move(r));
@@ -1100,7 +1111,7 @@ bool SqlitePrefStore::MoveAsideAndReport(const std::string& reason) {
     // Writes logged after the damage go with it; an empty log holds nothing to keep.
     for (const fs::path& log : logPaths_)
         if (SizeOrZero(log) > 0) parts.push_back(log);
-    for (Fd& fd : logFd_) fd.Reset();
+    CloseLogs();
     auto moved = MoveAside(parts);
     std::lock_guard lock(mu_);
     if (const auto* err = std::get_if<std::string>(&moved)) {
@@ -1119,9 +1130,9 @@ void SqlitePrefStore::Attach(bool first) {
             std::lock_guard lock(mu_);
             NoteTroubleLocked(t);
         }
-        for (Fd& fd : logFd_) fd.Reset();
+        CloseLogs();
         db_.reset();
-        if (first && readWhatIsThere) ReplayLogs(LoadReadOnly());
+        if (first && readWhatIsThere) ReplayLogs(LoadReadOnly(), false);
     };
 
     std::error_code ec;
@@ -1158,7 +1169,7 @@ void SqlitePrefStore::Attach(bool first) {
                                 " is locked); playing on without saving, so that nothing of "
                                 "its is overwritten");
                 }
-                ReplayLogs(LoadReadOnly());
+                ReplayLogs(LoadReadOnly(), false);
                 return;
             }
             // No locks on this file system (some web and network folders): go on alone.
@@ -1184,7 +1195,7 @@ void SqlitePrefStore::Attach(bool first) {
     }
 
     // The table holds everything up to `folded`; the log files may hold newer writes.
-    const std::uint64_t newest = ReplayLogs(Folded(db_.get()));
+    const std::uint64_t newest = ReplayLogs(Folded(db_.get()), true);
     LoadRows(db_.get(), first);
     std::array<Fd, 2> fds;
     for (std::size_t f = 0; f < 2; ++f)

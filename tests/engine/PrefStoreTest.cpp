@@ -23,6 +23,8 @@
 #include <random>
 #include <regex>
 
+#include "engine/prefs/PrefLog.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -707,6 +709,49 @@ TEST(SqlitePrefStore, UnreadableFileIsMovedAsideWithCompanionsAndStoreStartsEmpt
         EXPECT_EQ(store->GetInt("after"), 1);
         EXPECT_EQ(errors.lines.size(), 1u) << errors.lines.back();
         EXPECT_EQ(MovedAside(dir.path()), moved);
+    }
+}
+
+// The write log keeps what a kill would lose; damage in it costs only what it hit.
+TEST(SqlitePrefStore, DamagedWriteLogGivesUpItsWholeRecordsAndIsMovedAside) {
+    struct Case {
+        const char* name;
+        std::string tail;
+        bool damaged;  // else a record cut short by a kill: skipped without a word
+    };
+    const Case cases[] = {
+        {"garbage after the records", Garbage(300, 7), true},
+        {"last record cut short", std::string("\x40\0\0\0", 4) + "abc", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path log = dir.path() / (std::string(eng::kPrefFileName) + "-log1");
+        {
+            ErrorLog errors;
+            OpenIn(dir.path(), errors)->SetInt("coins", 1);
+        }
+        eng::preflog::Writer w;
+        w.Begin(1'000'000);
+        const PrefValue coins(40);
+        w.Add(eng::preflog::Op::Int, "coins", &coins);
+        w.Finish();
+        const std::string bytes = w.bytes() + c.tail;
+        WriteBytes(log, bytes);
+
+        ErrorLog errors;
+        auto store = OpenIn(dir.path(), errors);
+        EXPECT_EQ(store->GetInt("coins"), 40);
+        const std::vector<std::string> moved = MovedAside(dir.path());
+        if (!c.damaged) {
+            EXPECT_TRUE(errors.lines.empty()) << errors.lines.front();
+            EXPECT_TRUE(moved.empty());
+            continue;
+        }
+        ASSERT_EQ(errors.lines.size(), 1u);
+        EXPECT_NE(errors.lines[0].find("is damaged"), std::string::npos) << errors.lines[0];
+        ASSERT_EQ(moved.size(), 1u);
+        EXPECT_TRUE(ReadBytes(dir.path() / moved[0]) == bytes);
     }
 }
 
