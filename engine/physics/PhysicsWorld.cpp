@@ -354,6 +354,19 @@ void PhysicsWorld::Deliver(uint32_t self, uint32_t selfGen, uint32_t other, uint
     }
 }
 
+bool PhysicsWorld::Touches(const Collider& c, std::initializer_list<std::string_view> tags) const {
+    if (!IsRegistered(c)) return false;
+    const uint32_t id = c.proxy_.id;
+    for (const Contact& k : contacts_) {
+        if (k.a != id && k.b != id) continue;
+        const Proxy& other = proxies_[k.a == id ? k.b : k.a];
+        if (!other.collider || !Live(k.a == id ? k.b : k.a, other.gen)) continue;
+        for (std::string_view t : tags)
+            if (other.owner->tag == t) return true;
+    }
+    return false;
+}
+
 bool PhysicsWorld::Live(uint32_t id, uint32_t gen) const {
     if (id >= proxies_.size()) return false;
     const Proxy& p = proxies_[id];

@@ -8,6 +8,8 @@
 // is read when it is switched on and again only when its transform (or one
 // above it) moves: volumes that stay put cost nothing per step.
 #include <cstdint>
+#include <initializer_list>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/World.h"
@@ -45,6 +47,10 @@ class PhysicsWorld : public WorldSystem {
 
     size_t volumeCount() const { return live_; }
     size_t contactCount() const { return contacts_.size(); }
+    // Whether `c` itself met, in the last evaluation of its body (its last
+    // move, swept, or the last step), a volume on an object with one of these
+    // tags; reported or not: a muted body's contacts count too.
+    bool Touches(const Collider& c, std::initializer_list<std::string_view> tags) const;
 
     // For the components.
     void Register(Collider& c);

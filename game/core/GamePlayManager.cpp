@@ -2,6 +2,7 @@
 
 #include "engine/core/Singleton.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "game/audio/SoundManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/MenuManager.h"
@@ -60,10 +61,26 @@ void GamePlayManager::PlayerColider() {
     Invoke<&GamePlayManager::Collider>(1.1f);
 }
 
+namespace {
+// How often a grace that found the runner inside an obstacle looks again:
+// about the runner's own length at running speed.
+constexpr float kGraceRecheck = 0.05f;
+}  // namespace
+
 void GamePlayManager::Collider() {
     PlayerScript* runner = PlayerScript::instance();
     if (runner)
-        if (eng::CharacterController* cc = runner->controller.get()) cc->detectCollisions = true;
+        if (eng::CharacterController* cc = runner->controller.get()) {
+            // The obstacle that stopped the run may still be under the runner
+            // (a train is up to four pieces long): the grace lasts until the
+            // runner is clear of every obstacle.
+            eng::PhysicsWorld* pw = world().GetSystem<eng::PhysicsWorld>();
+            if (pw && pw->Touches(*cc, {"Train", "SmallBarigade", "LargeBarigade", "Car"})) {
+                Invoke<&GamePlayManager::Collider>(kGraceRecheck);
+                return;
+            }
+            cc->detectCollisions = true;
+        }
     PlayerPowerManager* ppm = PlayerPowerManager::instance();
     if (ppm && ppm->isMagnetEnabled)
         if (CoinScript* coin = CoinScript::Instance()) coin->moveCoinTowardsPlayer = true;

@@ -410,6 +410,31 @@ TEST_F(PhysicsTest, MutedControllerReportsOnlyOverlapsThatBeginAfterUnmuting) {
     EXPECT_EQ(SeenBy(magnet), (Seen{"Second/Untagged"}));
 }
 
+// What a muted capsule is inside is still known, by its own volume only (a
+// child volume of its body does not count for it).
+TEST_F(PhysicsTest, TouchesTellsWhatTheCapsuleItselfOverlaps) {
+    Box("ground", {0, -0.5f, 20}, {10, 1, 60});
+    Box("train", {0, 1, 5}, {2, 2, 4}, true).tag = "Train";
+    Box("barrier", {6, 1, 5}, {2, 2, 4}, true).tag = "SmallBarigade";
+    eng::CharacterController& cc = Runner({0, 0.02f, 0});
+    Ball("Magnet", {0, 1, 0}, 9.0f, true, &cc.gameObject()).tag = "CoinCollector";
+    cc.detectCollisions = false;
+    tw.Frames(1, kStep);
+    EXPECT_FALSE(physics.Touches(cc, {"Train", "SmallBarigade"}))
+        << "the magnet reaches both; the capsule neither";
+
+    cc.Move({0, -0.1f, 5});
+    EXPECT_TRUE(physics.Touches(cc, {"Train"}));
+    EXPECT_TRUE(physics.Touches(cc, {"Car", "Train"}));
+    EXPECT_FALSE(physics.Touches(cc, {"SmallBarigade"}));
+    EXPECT_TRUE(SeenBy(cc.gameObject()).empty()) << "muted: nothing reported";
+
+    cc.Move({0, -0.1f, 5});
+    EXPECT_TRUE(physics.Touches(cc, {"Train"})) << "swept through on the way out";
+    tw.Frames(1, kStep);
+    EXPECT_FALSE(physics.Touches(cc, {"Train"})) << "and clear of it by the next step";
+}
+
 struct FastCase {
     const char* name;
     bool controller;
