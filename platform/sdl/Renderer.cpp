@@ -502,7 +502,7 @@ void Renderer::Render(eng::World& world, int width, int height) {
         basis_ = BasisOf({0, 10, 0}, eng::Quat::Euler(10, 0, 0));
     }
     canvases_.clear();
-    if (drawWorld_) DrawSky(basis_, tanX_, tanY_, cam);
+    if (drawWorld_ && drawSky_) DrawSky(basis_, tanX_, tanY_, cam);
     if (cam && drawWorld_) DrawWorld(world, *cam, width, height);
     if (drawUi_) DrawUi(world, width, height, cam && drawWorld_);
 }

@@ -54,6 +54,8 @@ class Renderer {
         drawUi_ = ui;
         drawText_ = text;
     }
+    // Without the sky the world stands on black (tests look for gaps in it).
+    void SetSky(bool sky) { drawSky_ = sky; }
     // One frame into the current framebuffer of `width` × `height` pixels.
     void Render(eng::World& world, int width, int height);
     const FrameStats& stats() const { return stats_; }
@@ -90,7 +92,7 @@ class Renderer {
 
     Font* font_ = nullptr;
     FrameStats stats_;
-    bool drawWorld_ = true, drawUi_ = true, drawText_ = true;
+    bool drawWorld_ = true, drawUi_ = true, drawText_ = true, drawSky_ = true;
 
     unsigned worldProgram_ = 0, skyProgram_ = 0, sparkProgram_ = 0, uiProgram_ = 0;
     unsigned instanceBuffer_ = 0, skyBuffer_ = 0, skyVao_ = 0;

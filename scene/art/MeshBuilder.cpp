@@ -1,5 +1,6 @@
 #include "scene/art/MeshBuilder.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace scene::art {
@@ -64,17 +65,26 @@ void MeshBuilder::Box(Vec3 c, Vec3 s) {
 void MeshBuilder::Frustum(Vec3 c, Vec3 s, float taperX, float taperZ) {
     const float x = s.x / 2, y = s.y / 2, z = s.z / 2;
     const float tx = x * (1 - taperX), tz = z * (1 - taperZ);
-    // Bottom corners b*, top corners t*.
-    Vec3 b0 = c + Vec3{-x, -y, -z}, b1 = c + Vec3{x, -y, -z}, b2 = c + Vec3{x, -y, z},
-         b3 = c + Vec3{-x, -y, z};
-    Vec3 t0 = c + Vec3{-tx, y, -tz}, t1 = c + Vec3{tx, y, -tz}, t2 = c + Vec3{tx, y, tz},
-         t3 = c + Vec3{-tx, y, tz};
-    Quad(t0, t3, t2, t1);  // top
-    Quad(b0, b1, b2, b3);  // bottom
-    Quad(b0, t0, t1, b1);  // -z
-    Quad(b2, t2, t3, b3);  // +z
-    Quad(b3, t3, t0, b0);  // -x
-    Quad(b1, t1, t2, b2);  // +x
+    // The world bends per vertex: a long shape is cut into short pieces
+    // along z so that it follows the curve with what stands on it.
+    const int pieces = std::max(1, static_cast<int>(std::ceil(s.z / kMaxRun)));
+    auto at = [&](int k, float half) {
+        return -half + 2 * half * static_cast<float>(k) / static_cast<float>(pieces);
+    };
+    for (int k = 0; k < pieces; ++k) {
+        const float b0z = at(k, z), b1z = at(k + 1, z), t0z = at(k, tz), t1z = at(k + 1, tz);
+        // Bottom corners b*, top corners t*.
+        Vec3 b0 = c + Vec3{-x, -y, b0z}, b1 = c + Vec3{x, -y, b0z}, b2 = c + Vec3{x, -y, b1z},
+             b3 = c + Vec3{-x, -y, b1z};
+        Vec3 t0 = c + Vec3{-tx, y, t0z}, t1 = c + Vec3{tx, y, t0z}, t2 = c + Vec3{tx, y, t1z},
+             t3 = c + Vec3{-tx, y, t1z};
+        Quad(t0, t3, t2, t1);  // top
+        Quad(b0, b1, b2, b3);  // bottom
+        if (k == 0) Quad(b0, t0, t1, b1);  // -z
+        if (k == pieces - 1) Quad(b2, t2, t3, b3);  // +z
+        Quad(b3, t3, t0, b0);  // -x
+        Quad(b1, t1, t2, b2);  // +x
+    }
 }
 
 void MeshBuilder::Cylinder(Vec3 base, float r0, float r1, float h, int seg, bool caps) {

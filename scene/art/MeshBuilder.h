@@ -21,6 +21,9 @@ class MeshBuilder {
     // Texture coordinate of the next shapes (a cell of a palette texture).
     void Uv(eng::Vec2 uv) { uv_ = uv; }
 
+    // Boxes longer than this along z are made of pieces no longer than it.
+    static constexpr float kMaxRun = 5;
+
     void Box(eng::Vec3 center, eng::Vec3 size);
     // A box whose top is narrowed by `taper` (0..1) on x and z.
     void Frustum(eng::Vec3 center, eng::Vec3 size, float taperX, float taperZ);

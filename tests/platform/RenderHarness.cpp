@@ -49,9 +49,8 @@ RenderHarness::~RenderHarness() {
     window_.Close();
 }
 
-bool RenderHarness::StartGame(std::string& error) {
-    SimOptions o;
-    driver_ = std::make_unique<SimDriver>(o, dumps_);
+bool RenderHarness::StartGame(std::string& error, const SimOptions& options) {
+    driver_ = std::make_unique<SimDriver>(options, dumps_);
     return driver_->Start(error);
 }
 

@@ -42,7 +42,7 @@ class RenderHarness {
     ~RenderHarness();
 
     // Starts the game under the scenario driver and runs script lines.
-    bool StartGame(std::string& error);
+    bool StartGame(std::string& error, const SimOptions& options = {});
     void Run(const std::string& lines);
     eng::World& world() { return *eng::World::Current(); }
 

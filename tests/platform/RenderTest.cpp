@@ -25,8 +25,9 @@ class RenderTest : public ::testing::Test {
             FAIL() << error;
         }
         ASSERT_TRUE(h_.fontLoaded()) << "no font for the game's text: " << error;
-        ASSERT_TRUE(h_.StartGame(error)) << error;
+        ASSERT_TRUE(h_.StartGame(error, Options())) << error;
     }
+    virtual SimOptions Options() const { return {}; }
 
     static bool SkyLike(Picture::Px p) { return p.b > 150 && p.b > p.r + 25 && p.b >= p.g; }
 
@@ -194,6 +195,78 @@ TEST_F(RenderTest, GameOverShowsThePanel) {
         EXPECT_GT(DifferingShare(full, world, r), 0.5) << "the game-over panel is not drawn";
     } else {
         EXPECT_GT(UiShare(full, world), 0.01) << "nothing of the game-over screen is drawn";
+    }
+}
+
+// Holes in the ground: in the middle of the picture, along each column from
+// the bottom up, black (no sky drawn) with the world's pixels both below and
+// above it.
+struct Holes {
+    long pixels = 0;
+    int x = -1, y = -1;  // the highest one found
+};
+Holes HolesInTheGround(const Picture& p) {
+    auto empty = [&](int x, int y) {
+        auto px = p.at(x, y);
+        return px.r + px.g + px.b < 6;
+    };
+    Holes holes;
+    for (int x = p.width * 42 / 100; x < p.width * 58 / 100; x += 2) {
+        bool seenEmpty = false;
+        long run = 0;
+        for (int y = p.height - 1; y >= 0; --y) {
+            if (empty(x, y)) {
+                seenEmpty = true;
+                ++run;
+            } else if (seenEmpty) {
+                holes.pixels += run;
+                if (holes.y < 0 || y + 1 < holes.y) {
+                    holes.x = x;
+                    holes.y = y + 1;
+                }
+                run = 0;
+                seenEmpty = false;
+            }
+        }
+    }
+    return holes;
+}
+
+// A track without obstacles: nothing on it hides the ground or stands on
+// the crest of the curve.
+class EmptyTrackRenderTest : public RenderTest {
+  protected:
+    SimOptions Options() const override {
+        SimOptions o;
+        o.testBlocks = {"Empty"};
+        return o;
+    }
+};
+
+TEST_F(EmptyTrackRenderTest, TheTrackBendsWholeUpToTheHorizon) {
+    // Long pieces along the track (bed, verges, rails) follow the curve with
+    // the sleepers: nothing hangs over open sky.
+    struct Case {
+        const char* name;
+        const char* lines;
+    } cases[] = {
+        {"menu", "frames 10"},
+        {"run", "call MainMenuScreen.PlayButtonClicked\nframes 240"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        h_.Run(c.lines);
+        // Coins float: one on the crest has sky under it by rights.
+        std::vector<eng::GameObject*> coins;
+        h_.world().FindGameObjectsWithTag("Coin", coins);
+        for (eng::GameObject* coin : coins) coin->SetActive(false);
+        h_.renderer().SetSky(false);
+        Picture world = h_.Draw(true, false);
+        h_.renderer().SetSky(true);
+        h_.Save(world, std::string("bend_") + c.name);
+        const Holes holes = HolesInTheGround(world);
+        EXPECT_EQ(holes.pixels, 0) << "the track shows gaps to the sky, the highest at ("
+                                   << holes.x << ", " << holes.y << ") from the top left";
     }
 }
 
