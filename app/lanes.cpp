@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "app/GameSession.h"
 #include "app/SimDriver.h"
@@ -265,6 +266,8 @@ int RunGame(Frontend& f, const Options& o) {
     auto session = std::make_unique<GameSession>(eng::Services{store.get(), &clock, &host}, seed);
     eng::World& w = session->world();
     sdl::FrameClock frames;
+    sdl::FramePacer pacer(f.window.RefreshRate());
+    const auto start = std::chrono::steady_clock::now();
     while (!f.quit) {
         const float dt = frames.Tick();
         PumpEvents(f, w, &w.input());
@@ -273,6 +276,9 @@ int RunGame(Frontend& f, const Options& o) {
         f.audio.Pump(w, dt);
         f.Draw(w);
         f.window.Present();
+        const std::chrono::duration<double> now = std::chrono::steady_clock::now() - start;
+        if (const double wait = pacer.WaitAfter(now.count()); wait > 0)
+            std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     }
     // Every save was written as it happened; the game goes before its store.
     session.reset();

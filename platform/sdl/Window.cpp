@@ -7,6 +7,10 @@
 
 namespace sdl {
 
+namespace {
+constexpr GLuint64 kFenceTimeout = 250'000'000;  // ns: a lost context does not hang the game
+}
+
 Window::~Window() {
     Close();
 }
@@ -52,6 +56,8 @@ bool Window::Open(const WindowOptions& o, std::string& error) {
 }
 
 void Window::Close() {
+    if (fence_) glDeleteSync(static_cast<GLsync>(fence_));
+    fence_ = nullptr;
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     context_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);
@@ -61,7 +67,23 @@ void Window::Close() {
 }
 
 void Window::Present() {
-    if (window_) SDL_GL_SwapWindow(window_);
+    if (!window_) return;
+    SDL_GL_SwapWindow(window_);
+    // At most one frame in flight behind the one just presented: a driver
+    // that does not block on swaps otherwise piles frames up in memory.
+    if (fence_) {
+        glClientWaitSync(static_cast<GLsync>(fence_), GL_SYNC_FLUSH_COMMANDS_BIT, kFenceTimeout);
+        glDeleteSync(static_cast<GLsync>(fence_));
+    }
+    fence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+}
+
+double Window::RefreshRate() const {
+    SDL_DisplayMode mode{};
+    const int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) != 0 || mode.refresh_rate <= 0)
+        return 60;
+    return mode.refresh_rate;
 }
 
 void Window::ToggleFullscreen() {
@@ -109,6 +131,26 @@ float FrameClock::Tick() {
         static_cast<double>(now - last_) / static_cast<double>(SDL_GetPerformanceFrequency());
     last_ = now;
     return Clamp(static_cast<float>(s));
+}
+
+}  // namespace sdl
+
+namespace sdl {
+
+// A little under the display's period, so that frames a honoured vsync
+// spaces out are never held back on top of it.
+FramePacer::FramePacer(double hz) : gap_(0.95 / (hz >= 20 && hz <= 500 ? hz : 60.0)) {}
+
+double FramePacer::WaitAfter(double now) {
+    if (last_ < 0 || now - last_ >= gap_) {
+        // On time or late: start the next frame at once, and never hurry
+        // frames after a stall to make up for it.
+        last_ = now;
+        return 0;
+    }
+    const double wait = last_ + gap_ - now;
+    last_ += gap_;
+    return wait;
 }
 
 }  // namespace sdl

@@ -30,6 +30,8 @@ class Window {
     bool isOpen() const { return window_ != nullptr; }
 
     void Present();
+    // The display's refresh rate in frames a second (60 when it tells none).
+    double RefreshRate() const;
     void ToggleFullscreen();
     bool fullscreen() const { return fullscreen_; }
 
@@ -43,6 +45,7 @@ class Window {
   private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
+    void* fence_ = nullptr;  // the last presented frame's
     bool fullscreen_ = false;
     bool ownsVideo_ = false;
 };
@@ -59,6 +62,23 @@ class FrameClock {
 
   private:
     uint64_t last_ = 0;
+};
+
+// Keeps frames to the display's rate when presenting does not wait for it
+// (no vsync, or a driver that ignores it, as the offscreen one does): left
+// alone such a loop draws as fast as it can and a software driver queues
+// the frames until it stalls for seconds. A honoured vsync never waits here.
+class FramePacer {
+  public:
+    explicit FramePacer(double refreshHz);
+    // After a frame was presented at `now` (seconds on any steady clock):
+    // how long to wait before the next frame begins.
+    double WaitAfter(double now);
+    double gap() const { return gap_; }
+
+  private:
+    double gap_;
+    double last_ = -1;
 };
 
 }  // namespace sdl

@@ -311,6 +311,44 @@ TEST(FrameClock, FrameTimesAreClampedBeforeTheEngineSeesThem) {
     EXPECT_FLOAT_EQ(sdl::FrameClock::Clamp(std::nanf("")), 0.0f);
 }
 
+TEST(FramePacer, HoldsFramesToTheDisplayRateOnlyWhenPresentingDoesNot) {
+    struct Case {
+        const char* name;
+        double present;   // seconds between presents before any wait
+        double expected;  // seconds a frame then lasts
+    } cases[] = {
+        {"vsync honoured at 60 Hz", 1.0 / 60, 1.0 / 60},
+        {"no vsync: 2.5 ms frames", 0.0025, 0.95 / 60},
+        {"frames slower than the display", 0.03, 0.03},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sdl::FramePacer pacer(60);
+        double now = 0, waited = 0;
+        for (int i = 0; i <= 100; ++i) {
+            const double wait = pacer.WaitAfter(now);
+            EXPECT_GE(wait, 0);
+            waited += wait;
+            now += wait + c.present;
+        }
+        EXPECT_NEAR((now - c.present) / 100, c.expected, 1e-6);
+        if (c.present >= c.expected) {
+            EXPECT_EQ(waited, 0);
+        }
+    }
+
+    // After a stall the frames do not hurry to make up for it.
+    sdl::FramePacer pacer(60);
+    double now = 0;
+    pacer.WaitAfter(now);
+    now += 3;
+    EXPECT_EQ(pacer.WaitAfter(now), 0);
+    now += 0.002;
+    EXPECT_NEAR(pacer.WaitAfter(now), pacer.gap() - 0.002, 1e-9);
+    // A display that gives no rate is taken as 60 Hz.
+    EXPECT_DOUBLE_EQ(sdl::FramePacer(0).gap(), 0.95 / 60);
+}
+
 TEST(Text, Utf8DecodesChineseAndSurvivesBrokenBytes) {
     std::string s =
         "A是\xff"
