@@ -3,11 +3,13 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 #include "engine/core/World.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
 #include "tests/support/AllocCounter.h"
 
 namespace {
@@ -83,6 +85,45 @@ BENCHMARK(BM_PhysicsStepOnTrack)
     ->Arg(4)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+// The magnet makes the coins it pulls bodies while they fly (so that they meet
+// obstacles): the step should grow with the coins in flight, a handful at a
+// time, not with the coins on the track. Arg: coins flying beside the runner.
+void BM_PhysicsStepWithPulledCoins(benchmark::State& state) {
+    const int flying = static_cast<int>(state.range(0));
+    Track t = MakeTrack(1);
+    eng::World& w = *t.world;
+    std::vector<eng::Transform*> coins;
+    {
+        eng::World::BuildScope scope(w);
+        for (int i = 0; i < flying; ++i) {
+            eng::GameObject& c = Place(w, "pulled", {(i % 3 - 1) * 2.5f, 1, 4.0f + i});
+            auto* s = c.AddComponent<eng::SphereCollider>();
+            s->isTrigger = true;
+            c.AddComponent<eng::Rigidbody>();
+            coins.push_back(&c.transform());
+        }
+    }
+    w.Step(kStep);
+    eng::Transform& tr = t.runner->transform();
+    for (auto _ : state) {
+        if (tr.localPosition().z > kTrackLength - 40) tr.SetLocalPosition({0, 0.02f, 0});
+        t.runner->Move({0, -0.1f, 2});
+        const float z = tr.localPosition().z;
+        for (size_t i = 0; i < coins.size(); ++i)
+            coins[i]->SetLocalPosition(
+                {(static_cast<float>(i % 3) - 1) * 2.5f, 1, z + 4.0f + static_cast<float>(i)});
+        t.physics->FixedStep(kStep);
+    }
+    state.counters["bodies"] = static_cast<double>(flying + 1);
+}
+BENCHMARK(BM_PhysicsStepWithPulledCoins)
+    ->Arg(0)
+    ->Arg(20)
+    ->Arg(500)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 }  // namespace
