@@ -7,7 +7,11 @@ Quat Quat::Euler(float xDeg, float yDeg, float zDeg) {
         float h = deg * kDeg2Rad * 0.5f, s = std::sin(h);
         return Quat{ax * s, ay * s, az * s, std::cos(h)};
     };
-    return axis(yDeg, 0, 1, 0) * axis(xDeg, 1, 0, 0) * axis(zDeg, 0, 0, 1);
+    // Most turns are about one axis: a zero angle costs no trigonometry.
+    Quat q = yDeg != 0 ? axis(yDeg, 0, 1, 0) : identity();
+    if (xDeg != 0) q = q * axis(xDeg, 1, 0, 0);
+    if (zDeg != 0) q = q * axis(zDeg, 0, 0, 1);
+    return q;
 }
 
 Vec3 Quat::EulerAngles() const {

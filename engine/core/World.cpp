@@ -57,6 +57,7 @@ World::World(Services services) : services_(services), previous_(g_current) {
     fixedUpdates_.reserve(256);
     calls_.reserve(256);
     routines_.reserve(64);
+    mergeScratch_.reserve(256);
 }
 
 World::~World() {
@@ -495,8 +496,7 @@ bool World::SkipForFind(const GameObject& o, bool includeInactive) const {
     return !includeInactive && !o.activeInHierarchy_;
 }
 
-void World::ForEachObject(const std::function<void(GameObject&)>& fn,
-                          bool includeTemplates) const {
+void World::ForEachObject(const std::function<void(GameObject&)>& fn, bool includeTemplates) const {
     Traverse(
         [&](GameObject& o) {
             if (!o.destroyPending_) fn(o);
@@ -619,22 +619,32 @@ void World::MergeTicks() {
     auto less = [](const TickEntry& a, const TickEntry& b) {
         return a.order != b.order ? a.order < b.order : a.seq < b.seq;
     };
-    bool u = false, l = false, f = false;
-    for (Component* c : tickAdds_) {
-        if (!c->ticking_) {
-            c->listed_ = false;
-            continue;
+    // The lists stay sorted: the few new entries are sorted and merged in
+    // from the back, in place.
+    auto merge = [&](std::vector<TickEntry>& list, bool TypeInfo::*has) {
+        mergeScratch_.clear();
+        for (Component* c : tickAdds_)
+            if (c->ticking_) {
+                const TypeInfo& t = c->GetType();
+                if (t.*has) mergeScratch_.push_back({t.executionOrder, c->seq_, c});
+            }
+        if (mergeScratch_.empty()) return;
+        std::sort(mergeScratch_.begin(), mergeScratch_.end(), less);
+        size_t i = list.size(), j = mergeScratch_.size();
+        list.resize(i + j);
+        for (size_t k = list.size(); j > 0;) {
+            if (i > 0 && less(mergeScratch_[j - 1], list[i - 1]))
+                list[--k] = list[--i];
+            else
+                list[--k] = mergeScratch_[--j];
         }
-        const TypeInfo& t = c->GetType();
-        TickEntry e{t.executionOrder, c->seq_, c};
-        if (t.hasUpdate) updates_.push_back(e), u = true;
-        if (t.hasLateUpdate) lateUpdates_.push_back(e), l = true;
-        if (t.hasFixedUpdate) fixedUpdates_.push_back(e), f = true;
-    }
+    };
+    merge(updates_, &TypeInfo::hasUpdate);
+    merge(lateUpdates_, &TypeInfo::hasLateUpdate);
+    merge(fixedUpdates_, &TypeInfo::hasFixedUpdate);
+    for (Component* c : tickAdds_)
+        if (!c->ticking_) c->listed_ = false;
     tickAdds_.clear();
-    if (u) std::sort(updates_.begin(), updates_.end(), less);
-    if (l) std::sort(lateUpdates_.begin(), lateUpdates_.end(), less);
-    if (f) std::sort(fixedUpdates_.begin(), fixedUpdates_.end(), less);
 }
 
 void World::RunStarts() {

@@ -283,6 +283,7 @@ class World {
     std::vector<Ref<Component>> startQueue_, startBatch_;
     std::vector<Component*> tickAdds_;
     std::vector<TickEntry> updates_, lateUpdates_, fixedUpdates_;
+    std::vector<TickEntry> mergeScratch_;  // the new entries of one list, sorted
     bool ticksDirty_ = false;
 
     std::vector<DelayedCall> calls_;  // min-heap on (due, seq)

@@ -43,7 +43,8 @@ void CoinScript::SetPulled(bool on) {
 }
 
 void CoinScript::Update() {
-    eng::GameObject* spinning = model ? model.get() : &gameObject();
+    eng::GameObject* spinning = model.get();
+    if (!spinning) spinning = &gameObject();
     spinning->transform().SetLocalRotation(Spin(eng::Time::timeAsDouble()));
     if (!moveCoinTowardsPlayer) return;
     const float dt = eng::Time::deltaTime();
