@@ -6,6 +6,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "game/core/GameManager.h"
+#include "game/track/GenerateCoinsInBlock.h"
 #include "game/track/ObjectPooling.h"
 
 const char* ItemTypeName(ItemType t) {
@@ -45,10 +46,27 @@ void BlockManager::Awake() {
 }
 
 eng::GameObject* BlockManager::Create(const eng::GameObject& original, eng::Vec3 pos) {
-    eng::GameObject& block = world().Instantiate(original, pos, eng::Quat::identity());
-    if (eng::GameObject* container = blockContainer.get())
-        block.transform().SetParent(&container->transform(), true);
-    return &block;
+    eng::GameObject* block = nullptr;
+    for (const Copy& c : copies_)
+        if (c.original == &original)
+            if (eng::GameObject* b = c.block.get(); b && !b->activeSelf()) {
+                block = b;
+                break;
+            }
+    if (block) {
+        block->transform().SetPosition(pos);
+        block->SetActive(true);
+    } else {
+        block = &world().Instantiate(original, pos, eng::Quat::identity());
+        if (eng::GameObject* container = blockContainer.get())
+            block->transform().SetParent(&container->transform(), true);
+        copies_.push_back({&original, block});
+    }
+    if (BlockScript* script = block->GetComponent<BlockScript>()) {
+        script->reused_ = true;
+        script->Lay();
+    }
+    return block;
 }
 
 void BlockManager::GenerateBlock(eng::Vec3 pos) {
@@ -102,16 +120,26 @@ ENG_DEFINE_COMPONENT(BlockScript) {
 }
 
 void BlockScript::Start() {
+    if (!populated_) Lay();
+}
+
+void BlockScript::Lay() {
     SwapLanes();
     PopulateBlocks();
     populated_ = true;
+    if (GenerateCoinsInBlock* coins = GetComponent<GenerateCoinsInBlock>()) coins->Lay();
 }
 
 void BlockScript::LateUpdate() {
     // The obstacles and coins now belong to their pools; the block itself
     // has no further role, and keeping every block of a long run would only
     // slow down every search of the scene.
-    if (populated_) world().Destroy(gameObject());
+    if (!populated_) return;
+    populated_ = false;
+    if (reused_)
+        gameObject().SetActive(false);
+    else
+        world().Destroy(gameObject());
 }
 
 void BlockScript::SwapLanes() {

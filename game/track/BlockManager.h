@@ -8,7 +8,8 @@
 
 class ObjectPooling;
 
-// Creates the obstacle block of every platform placement from a template.
+// Lays the obstacle block of every platform placement from a template. Each
+// template's copies are kept and reused once they have laid their obstacles.
 class BlockManager : public eng::Component {
     ENG_COMPONENT(BlockManager, eng::Component)
   public:
@@ -31,6 +32,10 @@ class BlockManager : public eng::Component {
   private:
     eng::GameObject* Create(const eng::GameObject& original, eng::Vec3 pos);
 
+    struct Copy {
+        eng::ObjectRef original, block;
+    };
+    std::vector<Copy> copies_;
     eng::ObjectRef blockContainer;  // "All Blocks"
     int count = 0;
     bool isFirstBlock = true;
@@ -48,6 +53,10 @@ class BlockScript : public eng::Component {
     float trainLength = 25;        // cell to cell
     std::string currentTrainType;  // colour of the train being built: "", "Red" or "Green"
 
+    // Mirrors itself maybe, takes its obstacles from the pools and has its
+    // coins laid; a block made by the block manager does so when placed, a
+    // loose one on its first frame tick.
+    void Lay();
     // With probability 1/2 exchanges the left and right lanes.
     void SwapLanes();
     void PopulateBlocks();
@@ -64,9 +73,11 @@ class BlockScript : public eng::Component {
     void LateUpdate() override;
 
   private:
+    friend class BlockManager;
     void Put(eng::Ref<ObjectPooling> pool, const char* what, int i, int lanePos);
 
     bool populated_ = false;
+    bool reused_ = false;  // goes back to the block manager instead of away
 };
 
 // The x position of lane 0, 1 or 2 from the game manager; false with an

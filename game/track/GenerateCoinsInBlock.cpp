@@ -17,6 +17,11 @@ ENG_DEFINE_COMPONENT(GenerateCoinsInBlock) {
 }
 
 void GenerateCoinsInBlock::Start() {
+    if (!laid_) Lay();  // unless its block already had it done
+}
+
+void GenerateCoinsInBlock::Lay() {
+    laid_ = true;
     myBlockScript = GetComponent<BlockScript>();
     BlockScript* block = myBlockScript.get();
     if (!block) {

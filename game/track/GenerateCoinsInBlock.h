@@ -17,9 +17,13 @@ class GenerateCoinsInBlock : public eng::Component {
     // Maybe one row of coins in cell `positionIndex` of lane `laneIndex`.
     void GenerateCoins(int laneIndex, int positionIndex);
 
+    // Copies the block's lanes as they now stand and lays the rows.
+    void Lay();
+
     void Start() override;
 
   private:
+    bool laid_ = false;
     eng::Ref<BlockScript> myBlockScript;
     std::vector<ItemType> leftLaneItem, centerLaneItem, rightLaneItem;
     int noOfCoinInOneRow = 3;

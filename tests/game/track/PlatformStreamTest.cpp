@@ -14,13 +14,13 @@ using track_testing::TrackWorld;
 
 namespace {
 
-// Notes where every block of the stream was made.
+// Notes where every block of the stream was placed (made or reused).
 std::vector<float> g_blocksAt;
 
 class BlockProbe : public eng::Component {
     ENG_COMPONENT(BlockProbe, eng::Component)
   public:
-    void Awake() override { g_blocksAt.push_back(transform().position().z); }
+    void OnEnable() override { g_blocksAt.push_back(transform().position().z); }
 };
 ENG_DEFINE_COMPONENT(BlockProbe) {}
 
@@ -215,3 +215,30 @@ TEST(PlatformStream, FramesBetweenPlacementsAllocateNothing) {
 }
 
 }  // namespace
+
+// A block is laid from a copy that the block manager keeps: a long run makes
+// no more copies than block kinds it drew, and every placement lays obstacles.
+TEST(PlatformStream, BlockCopiesAreReusedAcrossPlacements) {
+    TrackWorld t;
+    PlatformManager& pm = *PlatformManager::instance();
+    pm.gameStartFunction();
+    float camZ = -10;
+    int placements = 0;
+    for (int i = 0; i < 60 * 90; ++i) {
+        const float before = pm.spawnPoint.z;
+        camZ += 50 * track_testing::kFrame;
+        t.CameraAt(camZ);
+        t.Frames(1);
+        if (pm.spawnPoint.z != before) ++placements;
+    }
+    EXPECT_GT(placements, 25);
+    GameObject* container = t.blocks().blockContainerObject();
+    ASSERT_NE(container, nullptr);
+    const size_t kinds = t.blocks().blockPrefabs.size() + 1;  // and the first block
+    EXPECT_LE(static_cast<size_t>(container->transform().childCount()), kinds);
+    EXPECT_GT(TrackWorld::InUse(*t.pools().redTrainPool).size() +
+                  TrackWorld::InUse(*t.pools().greenTrainPool).size() +
+                  TrackWorld::InUse(*t.pools().smallBarigadePool).size() +
+                  TrackWorld::InUse(*t.pools().largeBarigadePool).size(),
+              0u);
+}
