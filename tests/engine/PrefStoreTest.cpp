@@ -750,7 +750,7 @@ TEST(SqlitePrefStore, DamagedWriteLogGivesUpItsWholeRecordsAndIsMovedAside) {
         }
         ASSERT_EQ(errors.lines.size(), 1u);
         EXPECT_NE(errors.lines[0].find("is damaged"), std::string::npos) << errors.lines[0];
-        ASSERT_EQ(moved.size(), 1u);
+        ASSERT_EQ(moved.size(), 1u) << errors.lines[0];
         EXPECT_TRUE(ReadBytes(dir.path() / moved[0]) == bytes);
     }
 }
