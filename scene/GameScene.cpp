@@ -1,6 +1,7 @@
 #include "scene/GameScene.h"
 
 #include "game/ads/AdEmpty.h"
+#include "game/ads/AdsManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/MenuManager.h"
 #include "game/data/DataManager.h"
@@ -44,6 +45,7 @@ void BuildGameScene(eng::World& w) {
     eng::GameObject& ads = w.CreateObject("AdEmpty");
     ads.AddComponent<AdEmpty>();
     ui::BuildBridgeCanvas(w, ads);
+    w.CreateObject("AdsManager").AddComponent<AdsManager>();
 
     eng::GameObject& data = w.CreateObject("DataManager");
     data.AddComponent<DataManager>();

@@ -3,7 +3,9 @@
 
 namespace scene {
 
-inline constexpr int kGameSceneIndex = 0;
+// Build index 0 is a start-up scene's place, where the advert bridge refuses
+// the host's loop offer; the game has none, so its one scene is 1.
+inline constexpr int kGameSceneIndex = 1;
 inline constexpr const char* kGameSceneName = "GameScene";
 
 // Registers every scene of the game with the world.

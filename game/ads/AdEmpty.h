@@ -6,10 +6,10 @@
 #include "engine/core/ProcessStatic.h"
 #include "engine/core/Routine.h"
 
-// The bridge to the host application's adverts. Kept across scene loads; a
-// copy that arrives with a reloaded scene removes itself. This holds the
-// operations the run and its screens use today; the dialogs and the other
-// host pages arrive with the bridge's own work.
+// The bridge to the host application's adverts and pages. Kept across scene
+// loads; a copy that arrives with a reloaded scene removes itself. Every
+// advert operation comes in an instance form (with the platform's rules) and
+// a static form (without them).
 class AdEmpty : public eng::Component {
     ENG_COMPONENT(AdEmpty, eng::Component)
   public:
@@ -22,13 +22,40 @@ class AdEmpty : public eng::Component {
     eng::ObjectRef LoadingPanel;
 
     platformName CurrentPlatform() const { return platform; }
+
+    void ADShowKaiPing();
+    static void ADShowKaiPing_Static();
+    void ADShowBanner();
+    static void ADShowBanner_Static();
+    void ADShowReward(const std::string& award);
+    // Native advert: only on MI unless `apply`.
+    void ADShowNative(bool apply);
+    static void ADShowNative_Static();
+    void ADShowNative_IntervalTime();
+    static void ADShowNative_IntervalTime_Static();
+    void ADShowNative_IntervalNumber();
+    static void ADShowNative_IntervalNumber_Static();
     // Interstitial advert; on OPPO a native advert instead.
     void ADShowChaPing();
     static void ADShowChaPing_Static();
-    void ADShowReward(const std::string& award);
+    void ADShowQuit();
+    static void ADShowQuit_Static();
+    void ADShowMoreExciting();
+    static void ADShowMoreExciting_Static();
+    void ADShowMobileType();
+    static void ADShowMobileType_Static();
+    void YinSiZhengCe();
+    static void YinSiZhengCe_Static();
+    // Button handlers that call the host directly.
+    void Btn_DisableShowBanner();
+    void Btn_EnableShowBanner();
+    void Btn_CloseNativeAd();
+
     // A rewarded advert whose reward is `action`. With an empty dialog the
-    // advert is requested at once.
+    // advert is requested at once; otherwise the reward dialog asks first.
     void ShowRewardPanel(const std::string& dialog, std::function<void()> action);
+    // The same with a reward of no game effect.
+    void ShowRewardPanel(const std::string& dialog);
     // The host's answer to a rewarded advert. It lifts only a freeze that
     // the bridge made itself, never the player's pause or a panel's.
     void ReceiveRewardFromAndroid(const std::string& rewardIndex);
@@ -36,6 +63,13 @@ class AdEmpty : public eng::Component {
     void FreezeForAdvert();
     // Shows the loading panel for 2 s.
     void StartLoadPanel();
+    // The host's repeating offer: a native advert and the loop dialog
+    // (never in the first scene).
+    void ShowLoopDialog();
+    void Btn_Yes();
+    void Btn_No();
+    void Btn_YesLoop();
+    void Btn_NoLoop();
 
     void Awake() override;
     void Start() override;
@@ -43,6 +77,18 @@ class AdEmpty : public eng::Component {
   private:
     eng::Routine LoadPanelRoutine();
     void LiftOwnFreeze();
+    eng::GameObject* Canvas();
+    eng::GameObject* RewardDialog();
+    eng::GameObject* LoopDialog();
     bool frozeTime_ = false;
+    eng::ObjectRef loopDialog_, rewardDialog_, canvas_;
     static inline eng::Ref<AdEmpty> instance;
+};
+
+// Put on scene objects meant for OPPO only: elsewhere it hides them.
+class plat : public eng::Component {
+    ENG_COMPONENT(plat, eng::Component)
+  public:
+    eng::ObjectRef self;
+    void Start() override;
 };

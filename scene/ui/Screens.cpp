@@ -164,6 +164,13 @@ BaseMenu* MainMenu(eng::World& w) {
                                                    {0, 250}, {320, 116}, kGreen, &s);
     MakeButton<&MainMenuScreen::MenuBtnCallBack>(w, items, "MenuButton", "MORE", {0, 0}, {62, 70},
                                                  {100, 76}, kBlue, &s);
+    // The privacy policy, which only the OPPO store asks the game itself to offer.
+    GameObject* bridge = w.Find("AdEmpty");
+    if (auto* ads = bridge ? bridge->GetComponent<AdEmpty>() : nullptr) {
+        eng::Button& privacy = MakeButton<&AdEmpty::YinSiZhengCe>(
+            w, items, "PrivacyButton", "隐私政策", {0.5f, 1}, {0, -46}, {130, 48}, kShade, ads);
+        privacy.gameObject().AddComponent<plat>();
+    }
 
     // The fold-out row slides in from the left.
     const char* names[] = {"StoreButton", "CharacterButton", "MissionsButton", "DailyButton"};
@@ -447,11 +454,36 @@ void BuildScreens(eng::World& w, MenuManager& mm) {
     };
 }
 
+namespace {
+
+// One of the bridge's two offers: a shade that takes every tap beneath it, a
+// panel, the question and its two buttons (the bridge binds them).
+void AdvertDialog(eng::World& w, GameObject& panel, const char* name, const char* title,
+                  const char* question, eng::Color titleColor) {
+    GameObject& d = Hidden(Fill(w, panel, name));
+    Paint(d, kShade);
+    Paint(Rect(w, d, "Box", {0.5f, 0.5f}, {0, 10}, {460, 420}), kPanel, 30);
+    GameObject& head = Rect(w, d, "Title", {0.5f, 0.5f}, {0, 170}, {420, 60});
+    Label(w, head, "Text", title, 40, titleColor).bold = true;
+    GameObject& textObj = Rect(w, d, "Text_Dialog", {0.5f, 0.5f}, {0, 40}, {420, 170});
+    auto* text = textObj.AddComponent<eng::Text>();
+    text->text = question;
+    text->fontSize = 36;
+    text->color = kWhite;
+    MakeButton(w, d, "Button_No", "不用了", {0.5f, 0.5f}, {-105, -120}, {190, 84}, kRed);
+    MakeButton(w, d, "Button_Yes", "看广告", {0.5f, 0.5f}, {105, -120}, {190, 84}, kGreen);
+}
+
+}  // namespace
+
 void BuildBridgeCanvas(eng::World& w, eng::GameObject& bridge) {
     GameObject& canvasObj = w.CreateObject("CustomCanvas", &bridge);
     canvasObj.tag = "CustomCanvas";
     canvasObj.AddComponent<eng::Canvas>()->sortingOrder = 10;
     canvasObj.AddComponent<eng::RectTransform>();
+    GameObject& panel = Fill(w, canvasObj, "Panel");
+    AdvertDialog(w, panel, "RewardDialog", "免费奖励", "是否观看广告\n获取奖励", kGold);
+    AdvertDialog(w, panel, "LoopDialog", "休息一下", "观看一段精彩广告\n放松一下吧", kBlue);
     GameObject& loading = Hidden(Fill(w, canvasObj, "LoadingPanel"));
     Paint(loading, {0.05f, 0.08f, 0.18f, 0.96f});
     GameObject& text = Rect(w, loading, "Text", {0.5f, 0.5f}, {0, 0}, {400, 80});
