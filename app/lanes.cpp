@@ -19,9 +19,6 @@
 #include "engine/core/HostBridge.h"
 #include "engine/core/World.h"
 #include "engine/prefs/PrefStore.h"
-#include "game/core/GameManager.h"
-#include "game/runner/PlayerScript.h"
-#include "game/ui/HudController.h"
 #include "platform/sdl/AudioMixer.h"
 #include "platform/sdl/Font.h"
 #include "platform/sdl/InputPump.h"
@@ -129,34 +126,6 @@ struct Frontend {
     }
 };
 
-// Desktop keys and the d-pad stand in for swipes: a convenience outside the
-// game's own rules, so they only act on the live runner during a run.
-void DesktopSwipe(eng::World& w, sdl::Swipe s) {
-    if (Game::gameState != Game::GameState::Playing) return;
-    PlayerScript* runner = w.FindObjectOfType<PlayerScript>();
-    if (!runner) return;
-    switch (s) {
-        case sdl::Swipe::Up:
-            runner->UpSwiped();
-            break;
-        case sdl::Swipe::Down:
-            runner->DownSwiped();
-            break;
-        case sdl::Swipe::Left:
-            runner->LeftSwiped();
-            break;
-        case sdl::Swipe::Right:
-            runner->RightSwiped();
-            break;
-    }
-}
-
-// A run left in the background pauses, as on a phone.
-void PauseForBackground(eng::World& w) {
-    if (Game::gameState != Game::GameState::Playing) return;
-    if (HudController* hud = w.FindObjectOfType<HudController>()) hud->PauseCallBack();
-}
-
 // Handles the window's events for one frame; the game's input too when
 // `in` is given (a script drives the game otherwise).
 void PumpEvents(Frontend& f, eng::World& w, eng::InputState* in) {
@@ -177,8 +146,9 @@ void PumpEvents(Frontend& f, eng::World& w, eng::InputState* in) {
     if (!in) return;
     in->screenWidth = dw;
     in->screenHeight = dh;
-    if (ev.lostFocus) PauseForBackground(w);
-    for (int i = 0; i < ev.swipeCount; ++i) DesktopSwipe(w, ev.swipes[static_cast<size_t>(i)]);
+    // The game hears of it through the engine: a run left in the background pauses.
+    if (ev.lostFocus) w.SetApplicationFocus(false);
+    if (ev.gainedFocus) w.SetApplicationFocus(true);
 }
 
 // Draws and sounds each frame of a world that a script steps.

@@ -44,6 +44,58 @@ void InputState::EndFrame() {
     touchCount = kept;
 }
 
+void InputState::QueueSwipe(SwipeDirection d) {
+    if (queuedSwipes_ < static_cast<int>(swipeQueue_.size()))
+        swipeQueue_[static_cast<size_t>(queuedSwipes_++)] = d;
+}
+
+void InputState::StepKeySwipes() {
+    if (swipeStep_ == 0 && queuedSwipes_ == 0) return;
+    const float len = 0.15f * static_cast<float>(screenWidth);
+    auto offset = [&](float share) -> Vec2 {
+        switch (swipe_) {
+            case SwipeDirection::Up:
+                return {0, len * share};
+            case SwipeDirection::Down:
+                return {0, -len * share};
+            case SwipeDirection::Left:
+                return {-len * share, 0};
+            case SwipeDirection::Right:
+                return {len * share, 0};
+        }
+        return {};
+    };
+    const Vec2 centre{static_cast<float>(screenWidth) / 2, static_cast<float>(screenHeight) / 2};
+    Touch* t = nullptr;
+    for (int i = 0; i < touchCount; ++i)
+        if (touches[static_cast<size_t>(i)].fingerId == kKeyFinger)
+            t = &touches[static_cast<size_t>(i)];
+    if (swipeStep_ == 0) {
+        if (touchCount >= kMaxTouches) return;  // wait for a free finger
+        swipe_ = swipeQueue_[0];
+        for (int i = 1; i < queuedSwipes_; ++i)
+            swipeQueue_[static_cast<size_t>(i - 1)] = swipeQueue_[static_cast<size_t>(i)];
+        --queuedSwipes_;
+        Touch began;
+        began.fingerId = kKeyFinger;
+        began.position = centre;
+        began.phase = TouchPhase::Began;
+        began.fromKeys = true;
+        touches[static_cast<size_t>(touchCount++)] = began;
+        swipeStep_ = 1;
+        return;
+    }
+    if (!t) {  // gone (a frame was cut short): start afresh next time
+        swipeStep_ = 0;
+        return;
+    }
+    const Vec2 to = centre + offset(swipeStep_ == 1 ? 0.5f : 1.0f);
+    t->deltaPosition = to - t->position;
+    t->position = to;
+    t->phase = swipeStep_ == 1 ? TouchPhase::Moved : TouchPhase::Ended;
+    swipeStep_ = swipeStep_ == 1 ? 2 : 0;
+}
+
 int Input::touchCount() {
     return Current() ? Current()->touchCount : 0;
 }

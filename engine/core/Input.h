@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <bitset>
+#include <cstdint>
 #include <string_view>
 
 #include "engine/core/Math.h"
@@ -16,7 +17,12 @@ struct Touch {
     float deltaTime = 0;
     int tapCount = 1;
     TouchPhase phase = TouchPhase::Began;
+    // Made by a key or a d-pad (InputState::QueueSwipe): it swipes like a
+    // finger but is no press on the screen, so it clicks no button.
+    bool fromKeys = false;
 };
+
+enum class SwipeDirection : uint8_t { Up, Down, Left, Right };
 
 enum class KeyCode : int {
     None = 0,
@@ -62,6 +68,22 @@ struct InputState {
     void PressKey(KeyCode k);
     // Clears the one-frame edges (downs and ups) and ended touches.
     void EndFrame();
+
+    // Keys and a d-pad swipe through the same route as a finger: each queued
+    // swipe becomes a one-finger touch from the screen's centre, 15% of its
+    // width long, over three frames (began, moved, ended).
+    void QueueSwipe(SwipeDirection d);
+    // Moves the queued swipes on by a frame; the backend calls it at the
+    // start of every frame, before the frame's own events.
+    void StepKeySwipes();
+    bool keySwipesPending() const { return swipeStep_ > 0 || queuedSwipes_ > 0; }
+
+  private:
+    static constexpr int kKeyFinger = -2;  // apart from every finger id a backend hands out
+    std::array<SwipeDirection, 8> swipeQueue_{};
+    int queuedSwipes_ = 0;
+    int swipeStep_ = 0;  // 0: none under way; 1: began; 2: moved
+    SwipeDirection swipe_ = SwipeDirection::Up;
 };
 
 // Read-only view of the current world's input, for components.

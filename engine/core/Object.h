@@ -187,6 +187,9 @@ class Component {
     virtual void OnDestroy() {}
     // Contact from the physics layer with another object's volume.
     virtual void OnTriggerEnter(GameObject& other) { (void)other; }
+    // The application lost or regained the player's attention: window focus,
+    // minimising, a phone app going to the background and back.
+    virtual void OnApplicationFocus(bool hasFocus) { (void)hasFocus; }
 
     // Delayed calls of registered operations, on scaled game time, named by
     // member pointer: Invoke<&PlayerScript::Collider>(1.1f).

@@ -692,6 +692,11 @@ void World::Step(float unscaledDt) {
     ++time_.frameCount;
 
     DeliverMessages();
+    if (!focusChanges_.empty()) {
+        std::vector<bool> changes;
+        changes.swap(focusChanges_);
+        for (bool f : changes) DeliverFocus(f);
+    }
     RunStarts();
     MergeTicks();
 
@@ -921,6 +926,31 @@ void World::StopRoutinesOf(const Component& c) {
 size_t World::routineCount() const {
     return static_cast<size_t>(std::count_if(routines_.begin(), routines_.end(),
                                              [](const RoutineSlot& s) { return s.h && !s.stop; }));
+}
+
+// ---------------------------------------------------------------- focus
+
+void World::SetApplicationFocus(bool hasFocus) {
+    if (inFrame_) {
+        focusChanges_.push_back(hasFocus);
+        return;
+    }
+    DeliverFocus(hasFocus);
+}
+
+void World::DeliverFocus(bool hasFocus) {
+    focused_ = hasFocus;
+    std::vector<Ref<Component>> listeners;
+    Traverse(
+        [&](GameObject& o) {
+            if (o.destroyPending_ || !o.activeInHierarchy_) return;
+            for (auto& c : o.components_)
+                if (!c->dead_ && c->enabledCalled_) listeners.emplace_back(c.get());
+        },
+        false);
+    // References: a handler may destroy what would hear next.
+    for (auto& r : listeners)
+        if (Component* c = r.get(); c && c->enabledCalled_) c->OnApplicationFocus(hasFocus);
 }
 
 // ---------------------------------------------------------------- messages

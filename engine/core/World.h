@@ -111,6 +111,10 @@ class World {
 
     // One frame of `unscaledDt` seconds.
     void Step(float unscaledDt);
+    // Focus lost or regained: every live, enabled component hears of it at
+    // once (at the start of the next frame when a frame is running).
+    void SetApplicationFocus(bool hasFocus);
+    bool applicationFocused() const { return focused_; }
     void SetTimeScale(float s) { time_.timeScale = s < 0 ? 0 : s; }
 
     // A text message for the named object, delivered at the start of the next
@@ -243,6 +247,7 @@ class World {
     void RunRoutines();
     void ArmRoutine(RoutineSlot& s);
     void DeliverMessages();
+    void DeliverFocus(bool hasFocus);
     void FlushDestroys();
     void Kill(GameObject& o);
     void Free(GameObject* o);
@@ -305,6 +310,8 @@ class World {
 
     std::deque<Message> messages_;
     std::vector<HostMessage> hostMessages_;  // kept for its capacity
+    bool focused_ = true;
+    std::vector<bool> focusChanges_;
     std::vector<std::unique_ptr<WorldSystem>> systems_;
     World* previous_ = nullptr;
 };

@@ -157,7 +157,7 @@ void EventSystem::Update() {
     const InputState& in = w.input();
     bool down = in.mouseDown[0], up = in.mouseUp[0];
     Vec2 at = in.mousePosition;
-    if (!down && !up && in.touchCount > 0) {
+    if (!down && !up && in.touchCount > 0 && !in.touches[0].fromKeys) {
         const Touch& t = in.touches[0];
         down = t.phase == TouchPhase::Began;
         up = t.phase == TouchPhase::Ended;

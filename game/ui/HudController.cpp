@@ -134,6 +134,10 @@ void HudController::PauseCallBack() {
     eng::Time::SetTimeScale(0);
 }
 
+void HudController::OnApplicationFocus(bool hasFocus) {
+    if (!hasFocus && Game::gameState == Game::GameState::Playing) PauseCallBack();
+}
+
 void HudController::ResumeCallBack() {
     eng::Time::SetTimeScale(1);
     eng::SetActive(pausePanel, false);

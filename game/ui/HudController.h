@@ -58,6 +58,8 @@ class HudController : public BaseMenu {
     eng::GameObject* BarGroup(PowerBar bar) const;
 
     void Start() override;
+    // Losing focus during a run pauses it, as the pause button would.
+    void OnApplicationFocus(bool hasFocus) override;
 
   private:
     void BarStep(eng::Image* bar, eng::GameObject* group, float value);

@@ -38,51 +38,46 @@ eng::KeyCode KeyFor(SDL_Keycode k) {
     }
 }
 
-bool SwipeForKey(SDL_Keycode k, Swipe& s) {
+bool SwipeForKey(SDL_Keycode k, eng::SwipeDirection& s) {
     switch (k) {
         case SDLK_UP:
         case SDLK_w:
-            s = Swipe::Up;
+            s = eng::SwipeDirection::Up;
             return true;
         case SDLK_DOWN:
         case SDLK_s:
-            s = Swipe::Down;
+            s = eng::SwipeDirection::Down;
             return true;
         case SDLK_LEFT:
         case SDLK_a:
-            s = Swipe::Left;
+            s = eng::SwipeDirection::Left;
             return true;
         case SDLK_RIGHT:
         case SDLK_d:
-            s = Swipe::Right;
+            s = eng::SwipeDirection::Right;
             return true;
         default:
             return false;
     }
 }
 
-bool SwipeForButton(uint8_t b, Swipe& s) {
+bool SwipeForButton(uint8_t b, eng::SwipeDirection& s) {
     switch (b) {
         case SDL_CONTROLLER_BUTTON_DPAD_UP:
-            s = Swipe::Up;
+            s = eng::SwipeDirection::Up;
             return true;
         case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-            s = Swipe::Down;
+            s = eng::SwipeDirection::Down;
             return true;
         case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-            s = Swipe::Left;
+            s = eng::SwipeDirection::Left;
             return true;
         case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-            s = Swipe::Right;
+            s = eng::SwipeDirection::Right;
             return true;
         default:
             return false;
     }
-}
-
-void AddSwipe(FrameEvents& out, Swipe s) {
-    if (out.swipeCount < static_cast<int>(out.swipes.size()))
-        out.swipes[static_cast<size_t>(out.swipeCount++)] = s;
 }
 
 int MouseButton(uint8_t b) {
@@ -122,6 +117,7 @@ void InputPump::BeginFrame(eng::InputState& in) {
         }
         f.beganThisFrame = false;
     }
+    in.StepKeySwipes();
 }
 
 void InputPump::Handle(const SDL_Event& e, eng::InputState& in, FrameEvents& out, int windowW,
@@ -136,11 +132,17 @@ void InputPump::Handle(const SDL_Event& e, eng::InputState& in, FrameEvents& out
         case SDL_APP_DIDENTERBACKGROUND:
             out.lostFocus = true;
             break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            out.gainedFocus = true;
+            break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
                 e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
                 e.window.event == SDL_WINDOWEVENT_HIDDEN)
                 out.lostFocus = true;
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                e.window.event == SDL_WINDOWEVENT_RESTORED)
+                out.gainedFocus = true;
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) out.quit = true;
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) out.resized = true;
             break;
@@ -155,8 +157,8 @@ void InputPump::Handle(const SDL_Event& e, eng::InputState& in, FrameEvents& out
                 if (!e.key.repeat) in.PressKey(code);
                 in.keysHeld.set(static_cast<size_t>(code));
             }
-            Swipe s;
-            if (!e.key.repeat && SwipeForKey(k, s)) AddSwipe(out, s);
+            eng::SwipeDirection s;
+            if (!e.key.repeat && SwipeForKey(k, s)) in.QueueSwipe(s);
             break;
         }
         case SDL_KEYUP: {
@@ -165,8 +167,8 @@ void InputPump::Handle(const SDL_Event& e, eng::InputState& in, FrameEvents& out
             break;
         }
         case SDL_CONTROLLERBUTTONDOWN: {
-            Swipe s;
-            if (SwipeForButton(e.cbutton.button, s)) AddSwipe(out, s);
+            eng::SwipeDirection s;
+            if (SwipeForButton(e.cbutton.button, s)) in.QueueSwipe(s);
             if (e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK ||
                 e.cbutton.button == SDL_CONTROLLER_BUTTON_B)
                 in.PressKey(eng::KeyCode::Escape);

@@ -1,7 +1,8 @@
 #pragma once
 // Turns SDL's events into the engine's per-frame input: touches as touches,
 // the mouse as the primary pointer, Escape (or a phone's back key) as the
-// back key. Desktop keys and a gamepad's d-pad come out as swipe requests.
+// back key. The arrow keys, W A S D and a gamepad's d-pad each make the same
+// one-finger swipe a touch would (eng::InputState::QueueSwipe).
 #include <array>
 #include <cstdint>
 
@@ -11,21 +12,19 @@ union SDL_Event;
 
 namespace sdl {
 
-enum class Swipe : uint8_t { Up, Down, Left, Right };
-
 struct FrameEvents {
     bool quit = false;
-    bool lostFocus = false;  // focus gone or window minimised
+    bool lostFocus = false;    // focus gone, window minimised or hidden, app in the background
+    bool gainedFocus = false;  // and back
     bool toggleFullscreen = false;
     bool resized = false;
-    std::array<Swipe, 8> swipes{};
-    int swipeCount = 0;
 };
 
 class InputPump {
   public:
     // Call before the frame's events: touches that did not move become
-    // stationary, and touch ends held back from the last frame arrive.
+    // stationary, touch ends held back from the last frame arrive, and the
+    // swipes made by keys move on.
     void BeginFrame(eng::InputState& in);
     // One event. Sizes: the window in points and the drawable in pixels;
     // positions reach the game in drawable pixels, origin bottom left.

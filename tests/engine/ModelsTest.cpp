@@ -109,6 +109,33 @@ TEST(UiInput, AClickIsAPressAndAReleaseOnTheSameShownButton) {
     EXPECT_EQ(target->n, 2);
 }
 
+// A key's swipe moves like a finger but presses nothing: a finger's tap on
+// the same spot clicks the button there.
+TEST(UiInput, ASwipeMadeByKeysPressesNoButton) {
+    UiWorld u;
+    auto* target = u.world->CreateObject("t").AddComponent<Clicks>();
+    GameObject& b = UiRect(*u.world, u.canvas, "b", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 300});
+    b.AddComponent<eng::Image>();
+    b.AddComponent<eng::Button>()->Bind<&Clicks::Hit>(target);
+    auto& in = u.world->input();
+    for (auto d : {eng::SwipeDirection::Left, eng::SwipeDirection::Up}) {
+        in.QueueSwipe(d);
+        for (int i = 0; i < 4; ++i) {
+            in.StepKeySwipes();
+            u.Frames(1);
+        }
+    }
+    EXPECT_EQ(target->n, 0);
+    eng::Touch finger;
+    finger.position = {540, 960};
+    in.touches[0] = finger;
+    in.touchCount = 1;
+    u.Frames(1);
+    in.touches[0].phase = eng::TouchPhase::Ended;
+    u.Frames(1);
+    EXPECT_EQ(target->n, 1);
+}
+
 TEST(UiInput, ClonedButtonsCallTheirOwnCopyAndDropCodeListeners) {
     UiWorld u;
     GameObject& tmpl = u.world->CreateTemplate("Screen");

@@ -34,6 +34,9 @@ class Probe : public eng::Component {
     void LateUpdate() override { g_events.push_back(label + ":LateUpdate"); }
     void OnDisable() override { g_events.push_back(label + ":OnDisable"); }
     void OnDestroy() override { g_events.push_back(label + ":OnDestroy"); }
+    void OnApplicationFocus(bool on) override {
+        g_events.push_back(label + (on ? ":Focus" : ":Blur"));
+    }
 
     void Ping() { ++calls; }
     void Repeat() {
@@ -429,6 +432,20 @@ TEST_F(WorldTest, UnknownHostMessageNamesAreErrorLinesOnTheGameThread) {
     EXPECT_EQ(p->calls, 0);
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_NE(log.lines[0].find("Tkae"), std::string::npos) << log.lines[0];
+}
+
+// Every live, enabled component hears of focus changes.
+TEST_F(WorldTest, FocusChangesReachEveryLiveEnabledComponent) {
+    MakeProbe("a");
+    MakeProbe("hidden")->gameObject().SetActive(false);
+    MakeProbe("off")->SetEnabled(false);
+    g_events.clear();
+    w().SetApplicationFocus(false);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"a:Blur"}));
+    EXPECT_FALSE(w().applicationFocused());
+    g_events.clear();
+    w().SetApplicationFocus(true);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"a:Focus"}));
 }
 
 TEST_F(WorldTest, HugeFrameTimesAreClamped) {

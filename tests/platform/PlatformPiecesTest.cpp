@@ -277,20 +277,38 @@ TEST_F(InputTest, EscapeAndThePhonesBackKeyAreTheBackKey) {
     EXPECT_TRUE(in.keysDown.test(static_cast<size_t>(eng::KeyCode::Escape)));
 }
 
-TEST_F(InputTest, ArrowsAndWasdAskForOneSwipeEachButNotOnRepeat) {
+// Arrows, W A S D and the d-pad each make one finger's swipe (not on a key's
+// repeat): from the centre, 15% of the width, over three frames, one after another.
+TEST_F(InputTest, ArrowsWasdAndTheDpadSwipeAsAFingerWould) {
     pump.BeginFrame(in);
     Send(Key(SDL_KEYDOWN, SDLK_LEFT));
     Send(Key(SDL_KEYDOWN, SDLK_w));
     Send(Key(SDL_KEYDOWN, SDLK_w, true));
-    ASSERT_EQ(events.swipeCount, 2);
-    EXPECT_EQ(events.swipes[0], sdl::Swipe::Left);
-    EXPECT_EQ(events.swipes[1], sdl::Swipe::Up);
     SDL_Event pad{};
     pad.type = SDL_CONTROLLERBUTTONDOWN;
     pad.cbutton.button = SDL_CONTROLLER_BUTTON_DPAD_DOWN;
     Send(pad);
-    ASSERT_EQ(events.swipeCount, 3);
-    EXPECT_EQ(events.swipes[2], sdl::Swipe::Down);
+    EXPECT_TRUE(in.keysDown.test(static_cast<size_t>(eng::KeyCode::LeftArrow)));
+    const eng::Vec2 centre{270, 480};
+    const eng::Vec2 moves[] = {{-81, 0}, {0, 81}, {0, -81}};
+    for (eng::Vec2 move : moves) {
+        SCOPED_TRACE(testing::Message() << move.x << "," << move.y);
+        const eng::TouchPhase phases[] = {eng::TouchPhase::Began, eng::TouchPhase::Moved,
+                                          eng::TouchPhase::Ended};
+        for (int step = 0; step < 3; ++step) {
+            NextFrame();
+            ASSERT_EQ(in.touchCount, 1);
+            const eng::Touch& t = in.touches[0];
+            EXPECT_EQ(t.phase, phases[step]);
+            EXPECT_TRUE(t.fromKeys);
+            const eng::Vec2 want = centre + move * (0.5f * static_cast<float>(step));
+            EXPECT_NEAR(t.position.x, want.x, 1e-3);
+            EXPECT_NEAR(t.position.y, want.y, 1e-3);
+        }
+    }
+    NextFrame();
+    EXPECT_EQ(in.touchCount, 0);
+    EXPECT_FALSE(in.keySwipesPending());
 }
 
 TEST_F(InputTest, FocusLossMinimisingAndClosingAreReported) {
@@ -299,6 +317,18 @@ TEST_F(InputTest, FocusLossMinimisingAndClosingAreReported) {
     e.window.event = SDL_WINDOWEVENT_MINIMIZED;
     Send(e);
     EXPECT_TRUE(events.lostFocus);
+    EXPECT_FALSE(events.gainedFocus);
+    e.window.event = SDL_WINDOWEVENT_RESTORED;
+    Send(e);
+    EXPECT_TRUE(events.gainedFocus);
+    NextFrame();
+    e.type = SDL_APP_WILLENTERBACKGROUND;
+    Send(e);
+    EXPECT_TRUE(events.lostFocus);
+    e.type = SDL_APP_DIDENTERFOREGROUND;
+    Send(e);
+    EXPECT_TRUE(events.gainedFocus);
+    e.type = SDL_WINDOWEVENT;
     e.window.event = SDL_WINDOWEVENT_CLOSE;
     Send(e);
     EXPECT_TRUE(events.quit);

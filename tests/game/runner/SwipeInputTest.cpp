@@ -96,6 +96,30 @@ TEST(SwipeController, DecidesByTravelInScreenWidths) {
     }
 }
 
+// Keys and a d-pad reach the runner by the touch route, so they follow its
+// rules: one move per key, in the order pressed.
+TEST(SwipeController, SwipesMadeByKeysMoveTheRunnerAsFingersDo) {
+    const std::pair<eng::SwipeDirection, Move> cases[] = {
+        {eng::SwipeDirection::Left, Move::Left},
+        {eng::SwipeDirection::Right, Move::Right},
+        {eng::SwipeDirection::Up, Move::Up},
+        {eng::SwipeDirection::Down, Move::Down},
+    };
+    for (auto [dir, move] : cases) {
+        SCOPED_TRACE(Name(move));
+        LiveRun r;
+        StartRun(r);
+        eng::InputState& in = r.w().input();
+        in.QueueSwipe(dir);
+        for (int i = 0; i < 4; ++i) {
+            in.StepKeySwipes();
+            r.Frames(1);
+        }
+        EXPECT_EQ(Made(r), move) << Name(Made(r));
+        EXPECT_FALSE(in.keySwipesPending());
+    }
+}
+
 TEST(SwipeController, OneTouchMakesOneMove) {
     LiveRun r;
     StartRun(r);

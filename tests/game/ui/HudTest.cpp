@@ -200,6 +200,29 @@ TEST(HudPause, FreezesTheRunAndSilencesOnlyAFlight) {
     }
 }
 
+// Losing focus (the engine's event, from a window, a minimise or a phone
+// going to the background) pauses a run as the pause button would; regaining
+// it leaves the pause for the player to end; in the menus it does nothing.
+TEST(HudPause, FocusLossPausesARunAndOnlyARun) {
+    LiveRun r;
+    r.w().SetApplicationFocus(false);
+    r.w().SetApplicationFocus(true);
+    r.Frames(2);
+    EXPECT_EQ(eng::Time::timeScale(), 1.0f) << "in the menu";
+    r.Play();
+    ASSERT_EQ(Game::gameState.get(), Game::GameState::Playing);
+    HudController& hud = *HudController::Instance();
+    r.w().SetApplicationFocus(false);
+    EXPECT_EQ(eng::Time::timeScale(), 0.0f);
+    EXPECT_TRUE(hud.pausePanel->activeSelf());
+    r.w().SetApplicationFocus(true);
+    r.Frames(5);
+    EXPECT_EQ(eng::Time::timeScale(), 0.0f);
+    EXPECT_TRUE(hud.pausePanel->activeSelf());
+    hud.ResumeCallBack();
+    EXPECT_EQ(eng::Time::timeScale(), 1.0f);
+}
+
 // The application pauses the run when it loses focus, whenever that comes:
 // nothing may stay over the pause panel, nor wait for a clock that stopped.
 TEST(HudPause, APauseRightAfterAStartOrAContinueCanBeResumed) {
