@@ -1,7 +1,7 @@
 #include "scene/SoundClips.h"
 
+#include <algorithm>
 #include <array>
-
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -19,37 +19,59 @@ struct Builder {
     std::vector<float> s;
     explicit Builder(float seconds) : s(static_cast<size_t>(seconds * kRate), 0.0f) {}
     // Adds a tone from `t0` for `len` seconds with a sliding frequency and a
-    // short attack and exponential decay.
+    // short attack and exponential decay. A steady tone turns a phasor and
+    // the decay is a running product, so a sample costs a few multiplies.
     void Tone(float t0, float len, float f0, float f1, float gain, float decay,
               bool square = false) {
         size_t a = static_cast<size_t>(t0 * kRate), n = static_cast<size_t>(len * kRate);
-        double phase = 0;
+        const double fall = std::exp(-static_cast<double>(decay) / kRate);
+        const size_t attack = static_cast<size_t>(0.005f * kRate);
+        double env = 1, re = 1, im = 0, phase = 0;
+        const double w = kTau * static_cast<double>(f0) / kRate;
+        const double cw = std::cos(w), sw = std::sin(w);
         for (size_t i = 0; i < n && a + i < s.size(); ++i) {
-            float t = static_cast<float>(i) / kRate;
-            float f = f0 + (f1 - f0) * (static_cast<float>(i) / static_cast<float>(n));
-            phase += f / kRate;
-            float v = std::sin(kTau * static_cast<float>(phase));
+            float v;
+            if (f0 == f1) {
+                // The tone's sine after i + 1 steps of its phase.
+                const double r = re * cw - im * sw;
+                im = re * sw + im * cw;
+                re = r;
+                v = static_cast<float>(im);
+            } else {
+                float f = f0 + (f1 - f0) * (static_cast<float>(i) / static_cast<float>(n));
+                phase += f / kRate;
+                v = std::sin(kTau * static_cast<float>(phase));
+            }
             if (square) v = v >= 0 ? 0.6f : -0.6f;
-            float env = std::min(1.0f, t / 0.005f) * std::exp(-decay * t);
-            s[a + i] += v * gain * env;
+            const float rise = i < attack ? static_cast<float>(i) / static_cast<float>(attack) : 1;
+            s[a + i] += v * gain * rise * static_cast<float>(env);
+            env *= fall;
         }
     }
     // Filtered noise: a simple one-pole low-pass over a seeded generator.
     void Noise(float t0, float len, float gain, float smooth, float decay) {
         size_t a = static_cast<size_t>(t0 * kRate), n = static_cast<size_t>(len * kRate);
+        const double fall = std::exp(-static_cast<double>(decay) / kRate);
+        const size_t attack = static_cast<size_t>(0.01f * kRate);
         uint32_t x = 0x12345678u;
         float y = 0;
+        double env = 1;
         for (size_t i = 0; i < n && a + i < s.size(); ++i) {
             x ^= x << 13, x ^= x >> 17, x ^= x << 5;
             float white = static_cast<float>(x) / 2147483648.0f - 1.0f;
             y += (white - y) * smooth;
-            float t = static_cast<float>(i) / kRate;
-            float env = std::min(1.0f, t / 0.01f) * std::exp(-decay * t);
-            s[a + i] += y * gain * env;
+            const float rise = i < attack ? static_cast<float>(i) / static_cast<float>(attack) : 1;
+            s[a + i] += y * gain * rise * static_cast<float>(env);
+            env *= fall;
         }
     }
     std::shared_ptr<eng::AudioClip> Make(const char* name) {
-        for (float& v : s) v = std::tanh(v);  // soft limit
+        // Soft limit: a rational form of tanh, exact to a few parts in a
+        // thousand over the levels these sounds reach, flat beyond 3.
+        for (float& v : s) {
+            const float x = std::clamp(v, -3.0f, 3.0f), x2 = x * x;
+            v = x * (27 + x2) / (27 + 9 * x2);
+        }
         auto c = std::make_shared<eng::AudioClip>();
         c->name = name;
         c->sampleRate = kRate;
