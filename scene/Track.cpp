@@ -314,10 +314,11 @@ GameObject& BlockByName(eng::World& w, const char* name) {
 // ---------------------------------------------------------------- scene
 
 ObjectPooling* Pool(eng::World& w, GameObject& parent, const char* name,
-                    std::vector<eng::ObjectRef> templates) {
+                    std::vector<eng::ObjectRef> templates, int made) {
     GameObject& o = w.CreateObject(name, &parent);
     auto* p = o.AddComponent<ObjectPooling>();
     p->objectToPool = std::move(templates);
+    p->pooledAmount = made;
     return p;
 }
 
@@ -345,12 +346,14 @@ void BuildTrack(eng::World& w) {
     // Pools sit at the world origin: pooled objects are placed in world space.
     GameObject& poolsObj = w.CreateObject("ObjectPoolingManager");
     auto* pools = poolsObj.AddComponent<ObjectPoolingManager>();
-    pools->coinPool = Pool(w, poolsObj, "Coin Pool", {Coin(w)});
-    pools->redTrainPool = Pool(w, poolsObj, "Red Train Pool", {RedTrain(w)});
-    pools->greenTrainPool = Pool(w, poolsObj, "Green Train Pool", {GreenTrain(w)});
-    pools->slantTrainPool = Pool(w, poolsObj, "Slant Train Pool", {SlantTrain(w)});
-    pools->smallBarigadePool = Pool(w, poolsObj, "Small Barigade Pool", {SmallBarigade(w)});
-    pools->largeBarigadePool = Pool(w, poolsObj, "Large Barigade Pool", {LargeBarigade(w)});
+    // Sized a little above what a quarter hour of running with the jetpack
+    // and the magnet ever had out at once.
+    pools->coinPool = Pool(w, poolsObj, "Coin Pool", {Coin(w)}, 224);
+    pools->redTrainPool = Pool(w, poolsObj, "Red Train Pool", {RedTrain(w)}, 32);
+    pools->greenTrainPool = Pool(w, poolsObj, "Green Train Pool", {GreenTrain(w)}, 32);
+    pools->slantTrainPool = Pool(w, poolsObj, "Slant Train Pool", {SlantTrain(w)}, 16);
+    pools->smallBarigadePool = Pool(w, poolsObj, "Small Barigade Pool", {SmallBarigade(w)}, 20);
+    pools->largeBarigadePool = Pool(w, poolsObj, "Large Barigade Pool", {LargeBarigade(w)}, 16);
 
     GameObject& puObj = w.CreateObject("PowerUpGenerator");
     auto* pu = puObj.AddComponent<PowerUpGenerator>();

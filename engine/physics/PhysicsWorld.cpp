@@ -45,7 +45,7 @@ CollisionFlags Classify(Vec3 n) {
 PhysicsWorld::PhysicsWorld(float slabDepth)
     : slabDepth_(slabDepth > 0 ? slabDepth : 4.0f), invSlabDepth_(1.0f / slabDepth_) {
     slabs_.resize(kSlabLists);
-    for (auto& s : slabs_) s.reserve(8);
+    for (auto& s : slabs_) s.reserve(32);  // a lane-wide row of trains, coins and sides
     proxies_.reserve(1024);
     free_.reserve(1024);
     wide_.reserve(64);

@@ -9,6 +9,24 @@
 
 ENG_DEFINE_COMPONENT(ObjectPooling) {}
 
+void ObjectPooling::Awake() {
+    if (pooledAmount <= 0 || objectToPool.empty()) return;
+    objectArrayList.reserve(static_cast<size_t>(pooledAmount) * 2);
+    // Made inside one build scope and switched off before it closes: they
+    // wake when first handed out, as a copy made then would.
+    eng::World::BuildScope scope(world());
+    for (int i = 0; i < pooledAmount; ++i) {
+        const eng::GameObject* original =
+            objectToPool[static_cast<size_t>(i) % objectToPool.size()].get();
+        if (!original) continue;
+        eng::GameObject& copy = world().Instantiate(*original, &gameObject());
+        copy.SetActive(false);
+        copy.transform().SetPosition(eng::Vec3::zero());
+        copy.transform().SetRotation(eng::Quat::identity());
+        objectArrayList.emplace_back(copy);
+    }
+}
+
 eng::GameObject* ObjectPooling::GetObject() {
     for (size_t i = 0; i < objectArrayList.size();) {
         eng::GameObject* o = objectArrayList[i].get();

@@ -10,11 +10,15 @@ class ObjectPooling : public eng::Component {
   public:
     std::vector<eng::ObjectRef> objectToPool;     // templates, copied at random when growing
     std::vector<eng::ObjectRef> objectArrayList;  // every object made, in creation order
+    // Copies made up front, switched off, so that a run does not have to.
+    int pooledAmount = 0;
 
     // The first free object in creation order, or a new copy of a random
     // template (as the template is: the caller places and activates it).
     // Nothing, with an error line, when the pool has no template to copy.
     eng::GameObject* GetObject();
+
+    void Awake() override;
 };
 
 // The pools of a run.

@@ -149,6 +149,7 @@ TEST(DestroyObstacle, ReuseDoesNotPileUpChecks) {
     t.CameraAt(1000);
     ObjectPooling* pool = t.pools().smallBarigadePool.get();
     Placed p = PlaceFrom(pool, 0);
+    const size_t made = pool->objectArrayList.size();
     t.Frames(1);
     const size_t calls = t.w.pendingCallCount();
     for (int i = 0; i < 5; ++i) {
@@ -157,7 +158,7 @@ TEST(DestroyObstacle, ReuseDoesNotPileUpChecks) {
         ASSERT_EQ(PlaceFrom(pool, 0).obj, p.obj);
     }
     EXPECT_EQ(t.w.pendingCallCount(), calls);
-    EXPECT_EQ(pool->objectArrayList.size(), 1u);
+    EXPECT_EQ(pool->objectArrayList.size(), made);
 }
 
 TEST(DestroyObstacle, DoesNothingWithoutAMainCamera) {
