@@ -449,13 +449,15 @@ struct SimDriver::Impl {
         size_t dot = target.find('.');
         if (dot == std::string_view::npos || dot == 0 || dot + 1 == target.size())
             return Error("call needs TYPE.METHOD, not '" + std::string(target) + "'");
-        std::string typeName(target.substr(0, dot)), method(target.substr(dot + 1));
+        // Views, not copies: a scripted call costs the frame nothing.
+        const std::string_view typeName = target.substr(0, dot), method = target.substr(dot + 1);
         const eng::TypeInfo* type = eng::TypeInfo::FindByName(typeName);
-        if (!type) return Error("unknown component type " + typeName);
+        if (!type) return Error("unknown component type " + std::string(typeName));
         eng::Component* c = session->world().FindComponentByType(*type, true);
-        if (!c) return Error("no live " + typeName + " in the scene");
+        if (!c) return Error("no live " + std::string(typeName) + " in the scene");
         const eng::MethodInfo* m = type->FindMethod(method);
-        if (!m) return Error(typeName + " has no operation '" + method + "'");
+        if (!m)
+            return Error(std::string(typeName) + " has no operation '" + std::string(method) + "'");
         eng::CallArg a;
         if (!arg.empty()) {
             a = std::string(arg);
@@ -465,7 +467,7 @@ struct SimDriver::Impl {
                     if (arg == GameStateName(static_cast<ScreenState>(s))) a = s;
         }
         std::string error;
-        if (!session->world().CallMethod(*c, method, a, &error)) Error(error);
+        if (!session->world().CallMethod(*c, *m, a, &error)) Error(error);
     }
 
     bool Run(const std::string& raw) {

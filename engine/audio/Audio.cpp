@@ -4,9 +4,24 @@ namespace eng {
 
 namespace {
 bool g_recording = false;
-std::vector<SoundEvent>& Events() {
-    static std::vector<SoundEvent> events;
+
+// Recorded instructions keep their names once, in a table that only grows
+// with names not seen before, so that recording allocates nothing in play.
+struct Recorded {
+    const std::string* source;
+    const std::string* clip;
+    const char* mode;
+};
+std::vector<Recorded>& Events() {
+    static std::vector<Recorded> events;
     return events;
+}
+const std::string* Intern(const std::string& name) {
+    static std::vector<std::unique_ptr<std::string>> names;
+    for (const auto& n : names)
+        if (*n == name) return n.get();
+    names.push_back(std::make_unique<std::string>(name));
+    return names.back().get();
 }
 }  // namespace
 
@@ -17,17 +32,20 @@ ENG_DEFINE_COMPONENT(AudioSource) {
 
 void AudioSource::SetRecording(bool on) {
     g_recording = on;
+    if (on) Events().reserve(4096);
     if (!on) Events().clear();
 }
 
 std::vector<SoundEvent> AudioSource::TakeEvents() {
     std::vector<SoundEvent> out;
-    out.swap(Events());
+    out.reserve(Events().size());
+    for (const Recorded& e : Events()) out.push_back({*e.source, *e.clip, e.mode});
+    Events().clear();
     return out;
 }
 
 void AudioSource::Record(const std::string& clipName, const char* mode) {
-    if (g_recording) Events().push_back({gameObject().name, clipName, mode});
+    if (g_recording) Events().push_back({Intern(gameObject().name), Intern(clipName), mode});
 }
 
 void AudioSource::Play() {

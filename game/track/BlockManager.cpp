@@ -43,6 +43,19 @@ ENG_DEFINE_COMPONENT(BlockManager) {}
 void BlockManager::Awake() {
     instance_ = this;
     blockContainer = world().CreateObject("All Blocks");
+    // One switched-off copy of every block kind, kept under this object until
+    // first placed, so that a run makes none.
+    eng::World::BuildScope scope(world());
+    auto spare = [&](const eng::ObjectRef& r) {
+        const eng::GameObject* t = r.get();
+        if (!t) return;
+        eng::GameObject& copy = world().Instantiate(*t, &gameObject());
+        copy.SetActive(false);
+        copies_.push_back({t, &copy});
+    };
+    copies_.reserve(blockPrefabs.size() * 2 + 2);
+    spare(firstBlock);
+    for (const eng::ObjectRef& r : blockPrefabs) spare(r);
 }
 
 eng::GameObject* BlockManager::Create(const eng::GameObject& original, eng::Vec3 pos) {
@@ -54,6 +67,9 @@ eng::GameObject* BlockManager::Create(const eng::GameObject& original, eng::Vec3
                 break;
             }
     if (block) {
+        eng::GameObject* container = blockContainer.get();
+        if (container && block->transform().parent() != &container->transform())
+            block->transform().SetParent(&container->transform(), true);
         block->transform().SetPosition(pos);
         block->SetActive(true);
     } else {
