@@ -28,6 +28,7 @@ public final class Harness {
     public static void main(String[] args) throws Exception {
         scenario("interstitial rule per platform", Harness::interstitialPerPlatform);
         scenario("rewarded continue round trip", Harness::rewardedContinue);
+        scenario("the host's loop offer", Harness::loopOffer);
         scenario("text crosses as real UTF-8", Harness::unicodeBothWays);
         scenario("a host method that throws", Harness::throwingHost);
         scenario("a host without the methods", Harness::missingMethods);
@@ -174,6 +175,28 @@ public final class Harness {
         d = dump("wait 0.5");
         check("GameOver".equals(d.get("runState")), "a failed advert does not continue");
         check(((Double) d.get("timeScale")) == 1.0, "time runs after a failed advert");
+    }
+
+    // The host sends its loop offer from a thread of its own; the player takes
+    // it on the bridge's dialog and the host's answer lets the game run again.
+    private static void loopOffer() throws Exception {
+        FakeActivity.platformName = "MI";
+        FakeActivity host = new FakeActivity();
+        host.rewardAnswer = "Reward";
+        start(host);
+        dump("frames 2");
+        Thread offer = new Thread(() -> Native.sendMessage("AdEmpty", "ShowLoopDialog", ""));
+        offer.start();
+        offer.join();
+        Map<String, Object> d = dump("frames 1\ncall AdEmpty.ADShowNative false");
+        check(host.takeCalls().equals(List.of("ADShowNative", "ADShowNative")),
+              "a native advert with the offer, and one not asked for outright on MI");
+        run("drag 375 360 375 360");
+        check(host.takeCalls().equals(List.of("ADShowReward(Reward)")), "yes on the loop dialog asks for the advert");
+        host.awaitAnswers();
+        d = dump("frames 1");
+        check(((Double) d.get("timeScale")) == 1.0, "the answer lets the game run: " + d.get("timeScale"));
+        FakeActivity.platformName = "VIVO";
     }
 
     // Chinese and a character outside the basic plane, both ways: game to host
