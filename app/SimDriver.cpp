@@ -20,6 +20,7 @@
 #include "game/audio/SoundManager.h"
 #include "game/core/BaseMenu.h"
 #include "game/core/GameManager.h"
+#include "game/core/GamePlayManager.h"
 #include "game/core/MenuManager.h"
 #include "game/powerups/PlayerPowerManager.h"
 #include "game/runner/PlayerScript.h"
@@ -409,7 +410,83 @@ struct SimDriver::Impl {
         j["hostCalls"] = calls;
         j["log"] = log;
         log.clear();
+        j["buttons"] = ButtonsJson(w);
+        j["texts"] = TextsJson(w);
+        j["models"] = ModelsJson();
+        j["quitRequested"] = false;  // the game has no way to quit yet
         return j;
+    }
+
+    // Every button active in the hierarchy: what its scene binding calls,
+    // whether it shows, takes clicks, and would get a tap at its centre.
+    static json ButtonsJson(eng::World& w) {
+        json out = json::array();
+        w.ForEachObject([&](eng::GameObject& o) {
+            if (!o.activeInHierarchy()) return;
+            auto* b = o.GetComponent<eng::Button>();
+            if (!b) return;
+            eng::Rect r;
+            const bool placed = eng::EventSystem::ScreenRectOf(w, o, r);
+            const bool shown = eng::EventSystem::Shown(o);
+            const bool reachable =
+                shown && placed && eng::EventSystem::ButtonAt(w, r.center()) == b;
+            out.push_back(
+                {{"name", o.name},
+                 {"handler", b->onClick.empty() ? std::string() : b->onClick[0].Handler()},
+                 {"shown", shown},
+                 {"interactable", b->interactable},
+                 {"reachable", reachable},
+                 {"rect", placed ? json::array({FloatJson(r.x), FloatJson(r.y), FloatJson(r.width),
+                                                FloatJson(r.height)})
+                                 : json(nullptr)}});
+        });
+        return out;
+    }
+
+    static json TextsJson(eng::World& w) {
+        json out = json::array();
+        w.ForEachObject([&](eng::GameObject& o) {
+            if (!o.activeInHierarchy()) return;
+            if (auto* t = o.GetComponent<eng::Text>())
+                out.push_back({{"name", o.name}, {"text", t->text}});
+        });
+        return out;
+    }
+
+    // The runner's models, shown or not.
+    static json ModelsJson() {
+        auto shown = [](const eng::ObjectRef& r) { return r && r->activeInHierarchy(); };
+        PlayerScript* runner = PlayerScript::instance();
+        json riders = json::array();
+        if (GamePlayManager* gpm = GamePlayManager::Instance())
+            for (const eng::ObjectRef& g : gpm->unicornGirls) riders.push_back(shown(g));
+        return {{"playerFBX", runner && shown(runner->playerFBX)},
+                {"jetPackObject", runner && shown(runner->jetPackObject)},
+                {"unicornGirls", riders}};
+    }
+
+    // A tap at the centre of the shown button of that name, through the
+    // event system: whatever is drawn over it takes the tap.
+    void Press(std::string_view name) {
+        if (name.empty()) return Error("press needs a button name");
+        eng::World& w = session->world();
+        eng::Button* pick = nullptr;
+        bool pickReachable = false;
+        eng::Rect at;
+        w.ForEachObject([&](eng::GameObject& o) {
+            if (pickReachable || o.name != name || !eng::EventSystem::Shown(o)) return;
+            auto* b = o.GetComponent<eng::Button>();
+            eng::Rect r;
+            if (!b || !eng::EventSystem::ScreenRectOf(w, o, r)) return;
+            const bool reachable = eng::EventSystem::ButtonAt(w, r.center()) == b;
+            if (!pick || reachable) {
+                pick = b;
+                pickReachable = reachable;
+                at = r;
+            }
+        });
+        if (!pick) return Error("no shown button named '" + std::string(name) + "'");
+        Drag(at.center(), at.center());
     }
 
     static json RunnerJson(eng::World& w) {
@@ -524,6 +601,15 @@ struct SimDriver::Impl {
                 RunFrames(static_cast<int64_t>(std::ceil(0.15 * options.fps)) - 2);
                 Tap(2);
             }
+        } else if (cmd == "focus") {
+            if (rest == "out")
+                session->world().SetApplicationFocus(false);
+            else if (rest == "in")
+                session->world().SetApplicationFocus(true);
+            else
+                Error("focus takes out or in");
+        } else if (cmd == "press") {
+            Press(rest);
         } else if (cmd == "host") {
             // The host answers the advert bridge, whose object is named "AdEmpty".
             session->world().PostMessage("AdEmpty", "ReceiveRewardFromAndroid", std::string(rest));

@@ -148,6 +148,25 @@ Button* EventSystem::ButtonAt(World& w, Vec2 screen) {
     return nullptr;
 }
 
+bool EventSystem::Shown(const GameObject& o) {
+    if (!o.activeInHierarchy() || !GroupsAllow(o, false)) return false;
+    auto* rt = o.GetComponent<RectTransform>();
+    Canvas* c = rt ? rt->canvas() : nullptr;
+    return c && c->renderMode != RenderMode::WorldSpace;
+}
+
+bool EventSystem::ScreenRectOf(World& w, const GameObject& o, Rect& out) {
+    auto* rt = o.GetComponent<RectTransform>();
+    Canvas* c = rt ? rt->canvas() : nullptr;
+    if (!c || c->renderMode == RenderMode::WorldSpace) return false;
+    const int sw = w.input().screenWidth, sh = w.input().screenHeight;
+    const float s = c->ScaleFor(sw, sh);
+    const Vec2 at = c->OffsetFor(sw, sh);
+    const Rect r = rt->CanvasRect();
+    out = {at.x + r.x * s, at.y + r.y * s, r.width * s, r.height * s};
+    return true;
+}
+
 bool EventSystem::PointerOverUI(World& w, Vec2 screen) {
     return ImageAt(w, screen) != nullptr;
 }

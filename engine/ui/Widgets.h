@@ -155,6 +155,11 @@ class EventSystem : public Component {
     // Whether any shown UI element (with an Image) covers the point; used to
     // keep a tap on a panel from also counting as a game input.
     static bool PointerOverUI(World& w, Vec2 screen);
+    // Shown: active, on a screen canvas, and under no see-through group.
+    static bool Shown(const GameObject& o);
+    // Where a UI element lies on the screen (pixels, origin bottom left);
+    // false when it is on no screen canvas.
+    static bool ScreenRectOf(World& w, const GameObject& o, Rect& out);
 
   private:
     Ref<Button> pressed_;
