@@ -104,6 +104,13 @@ json FloatJson(float f) {
     return json(std::strtod(std::string(buf, r.ptr).c_str(), nullptr));
 }
 
+// A coordinate along the track from the true origin (the world's origin
+// moves with the runner), as FloatJson prints the part the world holds.
+json TrackJson(float z, double origin) {
+    if (origin == 0) return FloatJson(z);
+    return json(std::round((origin + FloatJson(z).get<double>()) * 1e6) / 1e6);
+}
+
 }  // namespace
 
 std::optional<SimOptions> SimOptions::Parse(int argc, char** argv, std::string& script,
@@ -362,7 +369,7 @@ struct SimDriver::Impl {
             eng::Vec3 p = cam->transform().position();
             j["camera"] = {{"x", FloatJson(p.x)},
                            {"y", FloatJson(p.y)},
-                           {"z", FloatJson(p.z)},
+                           {"z", TrackJson(p.z, w.origin().z)},
                            {"far", FloatJson(cam->farClipPlane)},
                            {"cullingMask", cam->cullingMask}};
         } else {
@@ -498,7 +505,7 @@ struct SimDriver::Impl {
         return {{"active", r->gameObject().activeInHierarchy()},
                 {"x", FloatJson(p.x)},
                 {"y", FloatJson(p.y)},
-                {"z", FloatJson(p.z)},
+                {"z", TrackJson(p.z, w.origin().z)},
                 {"lane", r->currentLane},
                 {"previousLane", r->previousLane},
                 {"speed", FloatJson(r->speed)},

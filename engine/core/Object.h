@@ -190,6 +190,10 @@ class Component {
     // The application lost or regained the player's attention: window focus,
     // minimising, a phone app going to the background and back.
     virtual void OnApplicationFocus(bool hasFocus) { (void)hasFocus; }
+    // The world's origin moved by `by` (World::ShiftOrigin): every object
+    // already moved by -by; a component keeping world positions of its own
+    // (a spawn point, a target) moves them likewise.
+    virtual void OnOriginShift(Vec3 by) { (void)by; }
 
     // Delayed calls of registered operations, on scaled game time, named by
     // member pointer: Invoke<&PlayerScript::Collider>(1.1f).

@@ -597,7 +597,44 @@ void World::LoadSceneNow(int buildIndex) {
     DoLoadScene(buildIndex);
 }
 
+void World::ShiftOrigin(Vec3 by) {
+    if (inFrame_) {
+        pendingShift_ += by;
+        shiftPending_ = true;
+        return;
+    }
+    ApplyOriginShift(by);
+}
+
+void World::ApplyOriginShift(Vec3 by) {
+    if (by == Vec3::zero()) return;
+    for (size_t i = 0; i < roots_.size(); ++i) {
+        Transform& t = roots_[i]->transform();
+        t.SetLocalPosition(t.localPosition() - by);
+    }
+    Traverse(
+        [&](GameObject& o) {
+            for (size_t k = 0; k < o.components().size(); ++k) {
+                Component& c = *o.components()[k];
+                if (!c.dead_) c.OnOriginShift(by);
+            }
+        },
+        false);
+    for (auto& s : systems_) s->OriginShifted(by);
+    origin_.x += by.x;
+    origin_.y += by.y;
+    origin_.z += by.z;
+    ++originShifts_;
+}
+
 void World::DoLoadScene(int buildIndex) {
+    // A new scene is built at a zero origin; what survives the load moves
+    // back with it.
+    shiftPending_ = false;
+    pendingShift_ = Vec3::zero();
+    ApplyOriginShift({static_cast<float>(-origin_.x), static_cast<float>(-origin_.y),
+                      static_cast<float>(-origin_.z)});
+    origin_ = {};
     std::vector<GameObject*> doomed;
     for (auto* r : roots_)
         if (!r->persistent_) doomed.push_back(r);
@@ -724,6 +761,11 @@ void World::Step(float unscaledDt) {
 
     inFrame_ = false;
     FlushDestroys();
+    if (shiftPending_) {
+        shiftPending_ = false;
+        ApplyOriginShift(pendingShift_);
+        pendingShift_ = Vec3::zero();
+    }
     if (pendingScene_ >= 0) {
         int s = pendingScene_;
         pendingScene_ = -1;

@@ -37,6 +37,14 @@ class WorldSystem {
     virtual ~WorldSystem() = default;
     virtual void FixedStep(float dt) { (void)dt; }
     virtual void PostLateUpdate() {}
+    // Every object moved by -by (World::ShiftOrigin).
+    virtual void OriginShifted(Vec3 by) { (void)by; }
+};
+
+// Where the world's coordinates start, in double precision: a position the
+// game sees as p is origin + p along the whole run.
+struct WorldOrigin {
+    double x = 0, y = 0, z = 0;
 };
 
 struct Services {
@@ -115,6 +123,17 @@ class World {
     // once (at the start of the next frame when a frame is running).
     void SetApplicationFocus(bool hasFocus);
     bool applicationFocused() const { return focused_; }
+
+    // Floating origin. Floats lose precision far from zero, so the game moves
+    // the origin with the action: every scene object moves by -by (with the
+    // camera, particles and physics), invisibly, and origin() grows by `by`.
+    // Asked for during a frame, it happens at the frame's end, when no
+    // handler is half-way; outside a frame, at once. A scene load starts
+    // again at a zero origin.
+    void ShiftOrigin(Vec3 by);
+    const WorldOrigin& origin() const { return origin_; }
+    // How many shifts have happened; a renderer notes its particles moved.
+    uint64_t originShifts() const { return originShifts_; }
     void SetTimeScale(float s) { time_.timeScale = s < 0 ? 0 : s; }
 
     // A text message for the named object, delivered at the start of the next
@@ -268,6 +287,7 @@ class World {
             VisitTree(*o.transform_.children_[i], fn);
     }
     GameObject& CloneTree(const GameObject& src, GameObject* parent);
+    void ApplyOriginShift(Vec3 by);
 
     Services services_;
     TimeState time_;
@@ -307,6 +327,11 @@ class World {
     int activeScene_ = -1;
     int pendingScene_ = -1;
     bool inFrame_ = false;
+
+    WorldOrigin origin_;
+    uint64_t originShifts_ = 0;
+    Vec3 pendingShift_;
+    bool shiftPending_ = false;
 
     std::deque<Message> messages_;
     std::vector<HostMessage> hostMessages_;  // kept for its capacity

@@ -19,6 +19,7 @@ constexpr int32_t kWideSpan = 32;  // slabs; longer volumes go to the wide list
 constexpr int32_t kSlabLimit = 1 << 28;
 constexpr int kMoveIterations = 4;
 constexpr float kGroundCos = 0.7f;  // steeper than about 45 degrees is a side
+constexpr uint32_t kNoContact = 0xffffffffu;
 
 Vec3 Middle(const RoundedBox& s) {
     return (s.lo + s.hi) * 0.5f;
@@ -54,6 +55,7 @@ PhysicsWorld::PhysicsWorld(float slabDepth)
     moved_.reserve(256);
     bodies_.reserve(16);
     contacts_.reserve(256);
+    contactTable_.assign(512, kNoContact);
     begins_.reserve(128);
     moveCandidates_.reserve(128);
     scratchIds_.reserve(64);
@@ -89,7 +91,9 @@ void PhysicsWorld::Unregister(Collider& c) {
     const uint32_t id = c.proxy_.id;
     proxies_[id].owner->transform().Watch(false);
     Unplace(id);
+    const size_t before = contacts_.size();
     std::erase_if(contacts_, [id](const Contact& k) { return k.a == id || k.b == id; });
+    if (contacts_.size() != before) IndexContacts();
     const uint32_t gen = proxies_[id].gen + 1;  // pending reports of it go stale
     proxies_[id] = {};
     proxies_[id].gen = gen;
@@ -285,11 +289,47 @@ void PhysicsWorld::EvaluatePass(const GameObject* only) {
         if (only && proxies_[id].body != only) continue;
         EvaluateVolume(id);
     }
+    PruneContacts(only);
+    Dispatch();
+}
+
+void PhysicsWorld::PruneContacts(const GameObject* only) {
+    const size_t before = contacts_.size();
     std::erase_if(contacts_, [&](const Contact& k) {
         if (k.pass == pass_) return false;
         return !only || proxies_[k.a].body == only || proxies_[k.b].body == only;
     });
-    Dispatch();
+    if (contacts_.size() != before) IndexContacts();
+}
+
+uint32_t* PhysicsWorld::FindContactSlot(uint64_t key) {
+    const size_t mask = contactTable_.size() - 1;
+    // Fibonacci hashing spreads neighbouring ids over the table.
+    size_t i = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    for (;; i = (i + 1) & mask) {
+        uint32_t& slot = contactTable_[i];
+        if (slot == kNoContact) return &slot;
+        const Contact& k = contacts_[slot];
+        if (PairKey(k.a, k.b) == key) return &slot;
+    }
+}
+
+void PhysicsWorld::IndexContacts() {
+    size_t size = contactTable_.size();
+    while (size < 2 * (contacts_.size() + 1)) size *= 2;
+    contactTable_.assign(size, kNoContact);
+    for (uint32_t i = 0; i < contacts_.size(); ++i)
+        *FindContactSlot(PairKey(contacts_[i].a, contacts_[i].b)) = i;
+}
+
+void PhysicsWorld::OriginShifted(Vec3 by) {
+    for (uint32_t id = 0; id < proxies_.size(); ++id) {
+        Proxy& p = proxies_[id];
+        if (!p.collider) continue;
+        p.shape = p.shape.Shifted(-by);
+        p.sweptFrom -= by;
+        if (p.home == Home::Slabs || p.home == Home::Wide) Relist(id);
+    }
 }
 
 void PhysicsWorld::EvaluateVolume(uint32_t id) {
@@ -316,12 +356,14 @@ void PhysicsWorld::TestPair(uint32_t id, const RoundedBox& from, Vec3 d, uint32_
 
 void PhysicsWorld::Touch(uint32_t id, uint32_t other) {
     const uint32_t lo = std::min(id, other), hi = std::max(id, other);
-    for (Contact& k : contacts_)
-        if (k.a == lo && k.b == hi) {
-            k.pass = pass_;
-            return;
-        }
+    uint32_t* slot = FindContactSlot(PairKey(lo, hi));
+    if (*slot != kNoContact) {
+        contacts_[*slot].pass = pass_;
+        return;
+    }
+    *slot = static_cast<uint32_t>(contacts_.size());
     contacts_.push_back({lo, hi, pass_});
+    if (2 * (contacts_.size() + 1) > contactTable_.size()) IndexContacts();
     // Recorded even for a muted body (the report is dropped when sent), so
     // that unmuting does not report what is already there.
     begins_.push_back({id, proxies_[id].gen, other, proxies_[other].gen});

@@ -40,6 +40,9 @@ class PhysicsWorld : public WorldSystem {
 
     // Re-reads placements, then finds and reports the contacts that began.
     void FixedStep(float dt) override;
+    // Every volume moved with the objects: sweeps, listing and contacts
+    // carry on as if nothing happened.
+    void OriginShifted(Vec3 by) override;
 
     // The first solid volume along the ray; triggers and volumes the ray
     // starts in are passed through.
@@ -106,6 +109,12 @@ class PhysicsWorld : public WorldSystem {
     void EvaluateVolume(uint32_t id);
     void TestPair(uint32_t id, const physics::RoundedBox& from, Vec3 d, uint32_t other);
     void Touch(uint32_t id, uint32_t other);
+    // Contacts are found by pair in a hash table of their indices, so a
+    // lookup costs the same however many contacts are held.
+    static uint64_t PairKey(uint32_t lo, uint32_t hi) { return (uint64_t{hi} << 32) | lo; }
+    uint32_t* FindContactSlot(uint64_t key);
+    void IndexContacts();
+    void PruneContacts(const GameObject* only);
     void Dispatch();
     void Deliver(uint32_t self, uint32_t selfGen, uint32_t other, uint32_t otherGen);
     bool Live(uint32_t id, uint32_t gen) const;
@@ -123,6 +132,9 @@ class PhysicsWorld : public WorldSystem {
     std::vector<uint32_t> fresh_;
     std::vector<BodyEntry> bodies_;
     std::vector<Contact> contacts_;
+    // Open addressing: kNoContact or an index into contacts_; its size is a
+    // power of two at least twice the number of contacts.
+    std::vector<uint32_t> contactTable_;
     std::vector<Begin> begins_;
     std::vector<Transform*> moved_;
     std::vector<uint32_t> moveCandidates_, scratchIds_;

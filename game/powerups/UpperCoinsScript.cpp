@@ -1,6 +1,7 @@
 #include "game/powerups/UpperCoinsScript.h"
 
 #include "engine/core/Random.h"
+#include "engine/core/World.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/core/GameManager.h"
 #include "game/powerups/CoinScript.h"
@@ -33,7 +34,9 @@ eng::Routine UpperCoinsScript::CreateJetpackCoins() {
     gm->numberOfUpperCoins =
         static_cast<int>(static_cast<float>(static_cast<int>(9 * flytime)) + flytime);
     float x = gm->lanePositions[static_cast<size_t>(runner->currentLane)];
-    float z = runner->transform().position().z + 100;
+    // Along the track from the true origin: the world's origin may move
+    // while the row is laid.
+    double z = world().origin().z + runner->transform().position().z + 100;
     const float height = gm->jetPackHeight, gap = gm->gapBetweenCoins;
     for (int count = 0; count < gm->numberOfUpperCoins;) {
         ++count;
@@ -44,7 +47,7 @@ eng::Routine UpperCoinsScript::CreateJetpackCoins() {
         if (eng::GameObject* coin = coins ? coins->GetObject() : nullptr) {
             UpperCoinList.push_back(coin);
             if (auto* cs = coin->GetComponent<CoinScript>()) cs->isUpperCoin = true;
-            coin->transform().SetPosition({x, height, z});
+            coin->transform().SetPosition({x, height, static_cast<float>(z - world().origin().z)});
             coin->SetActive(true);
         }
         co_await eng::WaitForSeconds(0.01);

@@ -84,6 +84,12 @@ void PlayerScript::Update() {
     p.y = eng::Clamp(p.y, kFloorHeight, gm->jetPackHeight);
     transform().SetPosition(p);
 
+    // The track moves back under the runner now and then (at the frame's
+    // end), so that positions stay small and every step as exact as the
+    // first however long the run.
+    if (p.z >= kOriginShiftDistance)
+        world().ShiftOrigin({0, 0, std::floor(p.z / kOriginShiftDistance) * kOriginShiftDistance});
+
     // Grounded with the jetpack on is the lift-off of a flight (the pickup's
     // contact may arrive during this very move), not its landing.
     if (hasJumpedFromGround && cc->isGrounded() && !JetpackOn()) {

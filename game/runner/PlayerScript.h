@@ -38,6 +38,8 @@ class PlayerScript : public eng::Component {
     static constexpr float kTerminalFallSpeed = -80.0f;
     static constexpr float kFastFallGravity = 1000.0f;
     static constexpr float kFloorHeight = 0.0f;
+    // A power of two, so that the shift itself is exact near the runner.
+    static constexpr float kOriginShiftDistance = 1024.0f;
 
     void UpSwiped();
     void DownSwiped();

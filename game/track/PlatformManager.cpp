@@ -45,6 +45,11 @@ eng::Routine PlatformManager::GenerateInitialPlatforms() {
     }
 }
 
+void PlatformManager::OnOriginShift(eng::Vec3 by) {
+    startPos -= by;
+    spawnPoint -= by;
+}
+
 void PlatformManager::RePosition(eng::GameObject& temp) {
     Place(temp);
 }

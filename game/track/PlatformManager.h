@@ -28,6 +28,7 @@ class PlatformManager : public eng::Component {
     bool started() const { return started_; }
 
     void Awake() override;
+    void OnOriginShift(eng::Vec3 by) override;
 
   private:
     // Places `p` at spawnPoint, moves spawnPoint to its "Spwan Point" and

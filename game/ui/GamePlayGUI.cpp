@@ -75,7 +75,9 @@ void GamePlayGUI::disableAdsPopUp() {
 void GamePlayGUI::Update() {
     PlayerScript* runner = PlayerScript::instance();
     if (!runner) return;
-    int now = std::max(0, static_cast<int>(runner->transform().position().z - 2.0f));
+    // The true distance: the world's origin moves with the runner.
+    const double z = world().origin().z + runner->transform().position().z;
+    const int now = std::max(0, eng::SaturatingInt(z - 2.0));
     // Rewrite the label only when the number changes: no text work per frame.
     if (eng::Text* t = scoreText.get(); t && (now != score || t->text.empty()))
         t->text = std::to_string(now);

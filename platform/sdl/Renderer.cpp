@@ -738,9 +738,15 @@ void Renderer::UpdateSparks(eng::World& world, float dt) {
         sparkSeed_ ^= sparkSeed_ << 5;
         return static_cast<float>(sparkSeed_ & 0xffffff) / 16777215.0f;
     };
+    const eng::WorldOrigin& origin = world.origin();
+    const Vec3 shift{static_cast<float>(origin.x - sparkOrigin_.x),
+                     static_cast<float>(origin.y - sparkOrigin_.y),
+                     static_cast<float>(origin.z - sparkOrigin_.z)};
+    sparkOrigin_ = origin;
     size_t kept = 0;
     for (size_t i = 0; i < sparks_.size(); ++i) {
         Spark s = sparks_[i];
+        s.position -= shift;
         s.age += dt;
         if (s.age >= s.life) continue;
         s.position += s.velocity * dt;

@@ -9,6 +9,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/core/World.h"
 #include "platform/sdl/GlMath.h"
 
 namespace eng {
@@ -128,6 +129,8 @@ class Renderer {
     eng::Vec4 sceneBend_{};
     int cullingMask_ = -1;
     std::vector<Spark> sparks_;
+    // The world origin the sparks were placed against; they follow its shifts.
+    eng::WorldOrigin sparkOrigin_;
     std::vector<float> sparkStaging_;
     uint32_t sparkSeed_ = 0x9e3779b9u;
     std::vector<UiVertex> ui_;
