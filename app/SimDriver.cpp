@@ -191,6 +191,8 @@ struct SimDriver::Impl {
     int64_t frames = 0;
     double simTime = 0;
     int lineNo = 0;
+    int64_t framesLeft = -1;  // LimitFrames; negative: no limit
+    bool outOfFrames = false;
 
     Impl(SimOptions o, std::ostream& os) : options(std::move(o)), out(os) {}
 
@@ -312,6 +314,11 @@ struct SimDriver::Impl {
 
     void Frame() { Frame(1.0f / static_cast<float>(options.fps)); }
     void Frame(float dt) {
+        if (framesLeft == 0) {
+            outOfFrames = true;
+            return;
+        }
+        if (framesLeft > 0) --framesLeft;
         session->Frame(dt);
         if (manualClock) manualClock->Advance(dt);
         if (options.recordLimit) {
@@ -323,6 +330,10 @@ struct SimDriver::Impl {
     }
 
     void RunFrames(int64_t n) {
+        if (framesLeft >= 0 && n > framesLeft) {
+            n = framesLeft;
+            outOfFrames = true;
+        }
         for (int64_t i = 0; i < n; ++i) Frame();
     }
 
@@ -733,12 +744,22 @@ eng::HostBridge& SimDriver::host() {
 bool SimDriver::RunLine(const std::string& line) {
     // A line that fails in a way nobody foresaw still gets its error line,
     // and the script goes on.
+    Impl& s = *impl_;
+    bool more = true;
     try {
-        return impl_->Run(line);
+        more = s.Run(line);
     } catch (const std::exception& e) {
-        impl_->Error(std::string("cannot carry out the line: ") + e.what());
-        return true;
+        s.Error(std::string("cannot carry out the line: ") + e.what());
     }
+    if (s.outOfFrames) {
+        s.outOfFrames = false;
+        s.Error("the line ran out of frames");
+    }
+    return more;
+}
+
+void SimDriver::LimitFrames(int64_t frames) {
+    impl_->framesLeft = frames < 0 ? -1 : frames;
 }
 
 void SimDriver::RunScript(std::istream& in) {

@@ -44,6 +44,10 @@ class SimDriver {
     bool Start(std::string& error);
     // Carries out one script line; false after `quit`.
     bool RunLine(const std::string& line);
+    // From now on at most `frames` more frames run (a negative number: no
+    // limit, as at the start); a line that runs out gets an error line. A
+    // fuzzer keeps every input short this way.
+    void LimitFrames(int64_t frames);
     // Runs every line of `in` until its end or `quit`.
     void RunScript(std::istream& in);
     // One frame of `seconds`, as a host that drives the frames steps it.
