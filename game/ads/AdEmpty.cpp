@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/Widgets.h"
 #include "game/ads/AdvertisingSystem.h"
+#include "game/ui/HudController.h"
 
 ENG_DEFINE_COMPONENT(AdEmpty) {
     ENG_METHOD(ADShowKaiPing);
@@ -159,7 +160,17 @@ void AdEmpty::FreezeForAdvert() {
 void AdEmpty::LiftOwnFreeze() {
     if (!frozeTime_) return;
     frozeTime_ = false;
+    // A run that lost focus meanwhile was paused by the HUD: that pause holds
+    // until the player resumes.
+    HudController* hud = HudController::Instance();
+    eng::GameObject* pause = hud ? hud->pausePanel.get() : nullptr;
+    if (pause && pause->activeInHierarchy()) return;
     eng::Time::SetTimeScale(1);
+}
+
+void AdEmpty::OnApplicationFocus(bool hasFocus) {
+    // A late answer still pays its reward: onReward stays pending.
+    if (hasFocus) LiftOwnFreeze();
 }
 
 void AdEmpty::ShowRewardPanel(const std::string& dialog, std::function<void()> action) {

@@ -73,6 +73,9 @@ class AdEmpty : public eng::Component {
 
     void Awake() override;
     void Start() override;
+    // Back in front after an advert: a host that took the request but never
+    // answered must not leave the game standing still.
+    void OnApplicationFocus(bool hasFocus) override;
 
   private:
     eng::Routine LoadPanelRoutine();

@@ -10,6 +10,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/Widgets.h"
 #include "game/ads/AdEmpty.h"
+#include "game/ui/HudController.h"
 #include "scene/ui/Screens.h"
 #include "tests/support/TestWorld.h"
 
@@ -217,6 +218,61 @@ TEST(AdEmptyRewardDialog, AsksFirstAndAcceptingFreezesUntilTheAnswer) {
     EXPECT_EQ(eng::Time::timeScale(), 1);
     b.ads->ReceiveRewardFromAndroid("Reward");
     EXPECT_EQ(rewards, 1) << "a reward runs once";
+}
+
+// The host took the request, showed its advert and came back without a word.
+TEST(AdEmptyRewardDialog, FocusBackWithoutAnAnswerLetsTheGameRunAndALateAnswerStillPays) {
+    Bridge b("VIVO");
+    int rewards = 0;
+    b.ads->ShowRewardPanel("是否观看广告\n获取15000金币", [&] { ++rewards; });
+    b.Click(b.RewardDialog(), "Button_Yes");
+    b.tw.world->SetApplicationFocus(false);
+    b.tw.Frames(3);
+    EXPECT_EQ(eng::Time::timeScale(), 0) << "still frozen while the advert plays";
+    b.tw.world->SetApplicationFocus(true);
+    EXPECT_EQ(eng::Time::timeScale(), 1);
+    b.tw.Frames(3);
+    b.ads->ReceiveRewardFromAndroid("Reward");
+    EXPECT_EQ(rewards, 1);
+    EXPECT_EQ(eng::Time::timeScale(), 1);
+}
+
+TEST(AdEmptyRewardDialog, FocusBackLeavesEveryOtherTimeScaleAlone) {
+    struct Case {
+        const char* name;
+        bool accepted, answered, paused;
+        float after;
+    };
+    const Case cases[] = {
+        {"answered before focus came back", true, true, false, 1},
+        {"the player paused meanwhile", true, false, true, 0},
+        {"a pause the bridge never made", false, false, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bridge b("VIVO");
+        eng::GameObject* pausePanel = nullptr;
+        {
+            eng::World::BuildScope scope(*b.tw.world);
+            eng::GameObject& hudObj = b.tw.world->CreateObject("HUD");
+            pausePanel = &b.tw.world->CreateObject("PausePanel", &hudObj);
+            pausePanel->SetActive(false);
+            hudObj.AddComponent<HudController>()->pausePanel = pausePanel;
+        }
+        b.ads->ShowRewardPanel("是否观看广告", [] {});
+        if (c.accepted) b.Click(b.RewardDialog(), "Button_Yes");
+        b.tw.world->SetApplicationFocus(false);
+        if (c.answered) {
+            b.ads->ReceiveRewardFromAndroid("Reward");
+            eng::Time::SetTimeScale(0.5f);  // what the game set afterwards
+        }
+        if (c.paused) {
+            pausePanel->SetActive(true);
+            eng::Time::SetTimeScale(0);
+        }
+        b.tw.world->SetApplicationFocus(true);
+        EXPECT_EQ(eng::Time::timeScale(), c.answered ? 0.5f : c.after);
+    }
 }
 
 TEST(AdEmptyRewardDialog, DecliningAsksForTheInterstitialOfThePlatformAndKeepsTheReward) {
