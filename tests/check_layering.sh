@@ -4,6 +4,10 @@ set -u
 root="$1"
 bad=$(grep -rnE '#include\s*[<"](SDL|GLES|EGL|GL/|sqlite3|jni\.h)' "$root/game" "$root/scene" 2>/dev/null)
 bad+=$(grep -rnE '#include\s*[<"](game|scene|platform|app)/' "$root/engine" 2>/dev/null)
+# The front ends reach the game through the scene and the engine's events;
+# only the scenario driver's dump reads the game's own state.
+bad+=$(grep -nE '#include\s*[<"]game/' "$root"/app/*.cpp "$root"/app/*.h 2>/dev/null |
+  grep -v '/app/SimDriver\.cpp:')
 if [ -n "$bad" ]; then
   echo "layer rule broken:"; echo "$bad"; exit 1
 fi
