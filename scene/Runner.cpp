@@ -82,6 +82,15 @@ void BuildRunner(eng::World& w, GameObject& canvas) {
     reach->size = {36.0f, 12.0f, 36.0f};
     reach->isTrigger = true;
 
+    // Coins left behind go back to the pool once the camera, 26 behind the
+    // runner, has passed them: ground rows and the trail in the air alike.
+    GameObject& magnetOff = Child(w, "MagnetOff", player, {0, 0, -40.0f});
+    magnetOff.tag = "MagnetOff";
+    auto* off = magnetOff.AddComponent<eng::BoxCollider>();
+    off->center = {0, 16.0f, 0};
+    off->size = {60.0f, 48.0f, 6.0f};
+    off->isTrigger = true;
+
     GameObject& girl = Child(w, "GirlModel", player);
     Look(girl, "runner_girl", {1, 1, 1, 1});
     art::DressModel(w, girl, art::ModelKind::girl);

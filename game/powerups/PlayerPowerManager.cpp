@@ -23,6 +23,10 @@ ENG_DEFINE_COMPONENT(PlayerPowerManager) {
     ENG_METHOD(DisableUnicornRun);
     ENG_METHOD(DisableMagnetText);
     ENG_METHOD(Disable2xText);
+    ENG_METHOD(MagnetShowPowerBar);
+    ENG_METHOD(DoubleCoinsShowPowerBar);
+    ENG_METHOD(FlyingShowPowerBar);
+    ENG_METHOD(DoubleTapPowerBar);
 }
 
 namespace {
@@ -184,14 +188,33 @@ void PlayerPowerManager::DisableUnicornRun() {
         a->Play(isJetpackEnabled ? "Flying_d1" : "Run_d2");
 }
 
-void PlayerPowerManager::Update() {
+void PlayerPowerManager::MagnetShowPowerBar() {
+    if (HudController* hud = HudController::Instance())
+        hud->ShowMagnetPowerUpBar(eng::Time::deltaTime() / Duration(Magnet()));
+}
+
+void PlayerPowerManager::DoubleCoinsShowPowerBar() {
+    if (HudController* hud = HudController::Instance())
+        hud->ShowDoubleCoinsPowerUpBar(eng::Time::deltaTime() / Duration(DoubleCoins()));
+}
+
+void PlayerPowerManager::FlyingShowPowerBar() {
+    if (HudController* hud = HudController::Instance())
+        hud->ShowFlyingPowerUpBar(eng::Time::deltaTime() / Duration(Jetpack()));
+}
+
+void PlayerPowerManager::DoubleTapPowerBar() {
     HudController* hud = HudController::Instance();
-    if (!hud) return;
-    const float dt = eng::Time::deltaTime();
     GameManager* gm = GameManager::Instance();
-    if (isJetpackEnabled) hud->ShowFlyingPowerUpBar(dt / Duration(Jetpack()));
-    if (isMagnetEnabled) hud->ShowMagnetPowerUpBar(dt / Duration(Magnet()));
-    if (isUnicornRunPower && gm && gm->unicronPowerDuration > 0)
-        hud->ShowDoubleTapPowerUpBar(dt / static_cast<float>(gm->unicronPowerDuration));
-    if (isDoubleCoinsEnabled) hud->ShowDoubleCoinsPowerUpBar(dt / Duration(DoubleCoins()));
+    // A ride of no length has nothing to drain.
+    if (!hud || !gm || gm->unicronPowerDuration <= 0) return;
+    hud->ShowDoubleTapPowerUpBar(eng::Time::deltaTime() /
+                                 static_cast<float>(gm->unicronPowerDuration));
+}
+
+void PlayerPowerManager::Update() {
+    if (isJetpackEnabled) FlyingShowPowerBar();
+    if (isMagnetEnabled) MagnetShowPowerBar();
+    if (isUnicornRunPower) DoubleTapPowerBar();
+    if (isDoubleCoinsEnabled) DoubleCoinsShowPowerBar();
 }

@@ -21,7 +21,8 @@ struct TimedPower {
     int GameManager::*missionCounter;
 };
 
-// Switches the magnet, double coins and jetpack on for their durations.
+// Switches the magnet, double coins and jetpack on for their durations and
+// drains their HUD bars (and the ride's) every frame.
 class PlayerPowerManager : public eng::Component {
     ENG_COMPONENT(PlayerPowerManager, eng::Component)
   public:
@@ -42,6 +43,12 @@ class PlayerPowerManager : public eng::Component {
     void DisableUnicornRun();
     void DisableMagnetText();
     void Disable2xText();
+
+    // One frame's drain of a HUD bar: frame time over the power's duration.
+    void MagnetShowPowerBar();
+    void DoubleCoinsShowPowerBar();
+    void FlyingShowPowerBar();
+    void DoubleTapPowerBar();
 
     // Seconds a power-up lasts: the base duration plus the bought extra.
     static float Duration(const char* extraKey);

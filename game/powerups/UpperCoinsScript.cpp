@@ -1,5 +1,8 @@
 #include "game/powerups/UpperCoinsScript.h"
 
+#include <algorithm>
+#include <unordered_set>
+
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -55,16 +58,28 @@ eng::Routine UpperCoinsScript::CreateJetpackCoins() {
 }
 
 void UpperCoinsScript::ResetCoins() {
+    pendingClears_.push_back(UpperCoinList.size());
     Invoke<&UpperCoinsScript::ClearTrail>(1.0f);
 }
 
 void UpperCoinsScript::ClearTrail() {
+    // Only the coins of the flights that had ended when this was scheduled:
+    // a flight begun since keeps its trail. Called with nothing scheduled, it
+    // clears the whole list.
+    size_t n = UpperCoinList.size();
+    if (!pendingClears_.empty()) {
+        n = std::min(pendingClears_.front(), n);
+        pendingClears_.pop_front();
+    }
+    for (size_t& later : pendingClears_) later = later > n ? later - n : 0;
     // A collected trail coin went back to the pool and may lie in a ground
-    // row by now: only the coins still in the trail go.
-    for (auto& ref : UpperCoinList)
-        if (eng::GameObject* c = ref.get()) {
+    // row by now, or in the newer trail: only the coins still in this trail go.
+    std::unordered_set<const eng::GameObject*> newer;
+    for (size_t i = n; i < UpperCoinList.size(); ++i) newer.insert(UpperCoinList[i].get());
+    for (size_t i = 0; i < n; ++i)
+        if (eng::GameObject* c = UpperCoinList[i].get()) {
             auto* cs = c->GetComponent<CoinScript>();
-            if (!cs || cs->isUpperCoin) c->SetActive(false);
+            if ((!cs || cs->isUpperCoin) && !newer.contains(c)) c->SetActive(false);
         }
-    UpperCoinList.clear();
+    UpperCoinList.erase(UpperCoinList.begin(), UpperCoinList.begin() + static_cast<long>(n));
 }

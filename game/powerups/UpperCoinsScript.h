@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <deque>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -15,7 +17,8 @@ class UpperCoinsScript : public eng::Component {
     // Lays the trail one coin per step; run as a routine of the power manager.
     eng::Routine CreateJetpackCoins();
     float getCoinXPos(float pos);
-    // Clears the trail one second from now.
+    // Clears the trail laid so far one second from now; a flight that starts
+    // in that second keeps its own.
     void ResetCoins();
     void ClearTrail();
 
@@ -24,5 +27,7 @@ class UpperCoinsScript : public eng::Component {
 
   private:
     float flytime = 0;
+    // For each pending clearing, how many coins at the front of the list it takes.
+    std::deque<size_t> pendingClears_;
     static inline eng::Ref<UpperCoinsScript> instance_;
 };

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 #include "game/core/GameManager.h"
+#include "game/powerups/CoinScript.h"
 #include "game/powerups/PlayerPowerManager.h"
 #include "game/powerups/UpperCoinsScript.h"
 #include "game/track/ObjectPooling.h"
@@ -78,6 +81,61 @@ TEST(JetpackTrail, ClearingLeavesCoinsThePoolHandedOutAgain) {
     EXPECT_TRUE(trail->UpperCoinList.empty());
     EXPECT_FALSE(left->activeSelf()) << "an uncollected trail coin is cleared";
     EXPECT_TRUE(collected->activeSelf()) << "a coin of a ground row is not";
+}
+
+// The clearing falls due a second after a flight ends; a jetpack taken in
+// that second lays a trail of its own, which must stay to be flown along.
+TEST(JetpackTrail, AFlightStartedWithinTheSecondAfterTheLastKeepsItsOwnTrail) {
+    LiveRun run;
+    run.Play();
+    UpperCoinsScript* trail = UpperCoinsScript::instance();
+    PlayerPowerManager* ppm = PlayerPowerManager::instance();
+    ppm->EnableJetPack();
+    run.Seconds(1.5f);
+    ASSERT_EQ(trail->UpperCoinList.size(), 70u);
+    std::vector<eng::ObjectRef> first = trail->UpperCoinList;
+    ppm->DisableJetPack();
+    run.Seconds(0.5f);
+    ppm->EnableJetPack();
+    run.Seconds(1.5f);  // the first trail's clearing has run, the second trail is laid
+    ASSERT_EQ(trail->UpperCoinList.size(), 70u) << "the second trail is listed whole";
+    int left = 0;
+    for (auto& c : trail->UpperCoinList) {
+        ASSERT_TRUE(c);
+        // The boosted flight has collected the first few by now.
+        const bool collected = !c->GetComponent<CoinScript>()->isUpperCoin;
+        EXPECT_TRUE(c->activeSelf() || collected) << "a coin of the second trail stays";
+        left += c->activeSelf();
+    }
+    EXPECT_GT(left, 40);
+    for (auto& c : first) {
+        auto* cs = c ? c->GetComponent<CoinScript>() : nullptr;
+        const bool reused = std::count(trail->UpperCoinList.begin(), trail->UpperCoinList.end(), c);
+        if (cs && cs->isUpperCoin && !reused) {
+            EXPECT_FALSE(c->activeSelf()) << "the first trail is gone";
+        }
+    }
+    run.Seconds(6.7f);  // the second flight ends, and its clearing a second later
+    EXPECT_TRUE(trail->UpperCoinList.empty());
+}
+
+// Coins the runner has left behind switch off as soon as the camera no
+// longer sees them and go back to the pool, ahead of the despawn markers'
+// two-second rounds.
+TEST(MagnetOffVolume, SwitchesOffCoinsLeftBehindAndNoneAhead) {
+    LiveRun run;
+    run.Play();
+    ObjectPooling* pool = ObjectPoolingManager::instance()->coinPool.get();
+    for (auto& c : pool->objectArrayList) eng::SetActive(c, false);
+    eng::GameObject& beside = run.Place("Coin", {-8, 0, run.pos().z + 50});
+    eng::GameObject& high = run.Place("Coin", {8, 30, run.pos().z + 50});
+    eng::GameObject& ahead = run.Place("Coin", {-8, 0, run.pos().z + 160});
+    run.Seconds(1.2f);
+    EXPECT_TRUE(beside.activeSelf()) << "passed, but still in view";
+    run.Seconds(1.0f);
+    EXPECT_FALSE(beside.activeSelf());
+    EXPECT_FALSE(high.activeSelf()) << "a trail coin left in the air too";
+    EXPECT_TRUE(ahead.activeSelf());
 }
 
 }  // namespace
