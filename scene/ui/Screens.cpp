@@ -481,13 +481,14 @@ void BuildBridgeCanvas(eng::World& w, eng::GameObject& bridge) {
     canvasObj.tag = "CustomCanvas";
     canvasObj.AddComponent<eng::Canvas>()->sortingOrder = 10;
     canvasObj.AddComponent<eng::RectTransform>();
-    GameObject& panel = Fill(w, canvasObj, "Panel");
-    AdvertDialog(w, panel, "RewardDialog", "免费奖励", "是否观看广告\n获取奖励", kGold);
-    AdvertDialog(w, panel, "LoopDialog", "休息一下", "观看一段精彩广告\n放松一下吧", kBlue);
     GameObject& loading = Hidden(Fill(w, canvasObj, "LoadingPanel"));
     Paint(loading, {0.05f, 0.08f, 0.18f, 0.96f});
     GameObject& text = Rect(w, loading, "Text", {0.5f, 0.5f}, {0, 0}, {400, 80});
     Label(w, text, "Text", "LOADING...", 44, kWhite).bold = true;
+    // The offers wait for an answer, so they sit over the passing loading panel.
+    GameObject& panel = Fill(w, canvasObj, "Panel");
+    AdvertDialog(w, panel, "RewardDialog", "免费奖励", "是否观看广告\n获取奖励", kGold);
+    AdvertDialog(w, panel, "LoopDialog", "休息一下", "观看一段精彩广告\n放松一下吧", kBlue);
     if (auto* ads = bridge.GetComponent<AdEmpty>()) ads->LoadingPanel = loading;
 }
 
