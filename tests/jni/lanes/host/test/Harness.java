@@ -29,6 +29,7 @@ public final class Harness {
         scenario("interstitial rule per platform", Harness::interstitialPerPlatform);
         scenario("rewarded continue round trip", Harness::rewardedContinue);
         scenario("the host's loop offer", Harness::loopOffer);
+        scenario("a host that never answers", Harness::neverAnswers);
         scenario("text crosses as real UTF-8", Harness::unicodeBothWays);
         scenario("a host method that throws", Harness::throwingHost);
         scenario("a host without the methods", Harness::missingMethods);
@@ -197,6 +198,19 @@ public final class Harness {
         d = dump("frames 1");
         check(((Double) d.get("timeScale")) == 1.0, "the answer lets the game run: " + d.get("timeScale"));
         FakeActivity.platformName = "VIVO";
+    }
+
+    // The host shows the advert the player agreed to, goes to the background and
+    // comes back without a word: the game must not stand still for good.
+    private static void neverAnswers() throws IOException {
+        FakeActivity host = new FakeActivity();
+        start(host);
+        dump("frames 2\ncall AdEmpty.ShowRewardPanel 是否观看广告\nframes 1");
+        Map<String, Object> d = dump("press Button_Yes\nfocus out\nframes 30");
+        check(host.takeCalls().equals(List.of("ADShowReward(Reward)")), "the advert was asked for");
+        check(((Double) d.get("timeScale")) == 0.0, "the game stands still while the advert plays");
+        d = dump("focus in\nframes 1");
+        check(((Double) d.get("timeScale")) == 1.0, "back in front, the game runs again");
     }
 
     // Chinese and a character outside the basic plane, both ways: game to host
