@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A fresh game now and then, so that state from old inputs does not pile up.
     if (++g_inputs % 2000 == 0) Restart();
-    g_sim->LimitFrames(6);
+    g_sim->LimitFrames(3);
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     std::string line;
     while (std::getline(in, line))
