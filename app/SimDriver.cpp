@@ -21,6 +21,7 @@
 #include "game/core/BaseMenu.h"
 #include "game/core/GameManager.h"
 #include "game/core/GamePlayManager.h"
+#include "game/progression/_DailyChallengeManager.h"
 #include "game/core/MenuManager.h"
 #include "game/powerups/PlayerPowerManager.h"
 #include "game/runner/PlayerScript.h"
@@ -431,6 +432,7 @@ struct SimDriver::Impl {
         j["buttons"] = ButtonsJson(w);
         j["texts"] = TextsJson(w);
         j["models"] = ModelsJson();
+        j["daily"] = DailyJson();
         j["quitRequested"] = false;  // the game has no way to quit yet
         return j;
     }
@@ -469,6 +471,21 @@ struct SimDriver::Impl {
                 out.push_back({{"name", o.name}, {"text", t->text}});
         });
         return out;
+    }
+
+    // Today's word and its letters taken.
+    static json DailyJson() {
+        _DailyChallengeManager* daily = _DailyChallengeManager::instance();
+        json collected = json::array();
+        std::string letters;
+        if (daily && daily->word) {
+            letters.assign(daily->word->Alphabets.begin(), daily->word->Alphabets.end());
+            for (bool b : daily->IsAlphabetPicked) collected.push_back(b);
+        }
+        return {{"challenge", daily ? daily->currentChallenge : -1},
+                {"word", letters},
+                {"collected", collected},
+                {"complete", daily && daily->isChallengeComplete()}};
     }
 
     // The runner's models, shown or not.

@@ -16,6 +16,7 @@
 #include "game/ui/HudController.h"
 #include "game/ui/MainMenuScreen.h"
 #include "scene/Runner.h"
+#include "scene/ui/DailyWord.h"
 #include "scene/Track.h"
 #include "scene/art/Art.h"
 #include "scene/ui/Screens.h"
@@ -60,6 +61,7 @@ void BuildGameScene(eng::World& w) {
 
     BuildRunner(w, canvas);
     BuildTrack(w);
+    ui::BuildDailyWords(w);
 }
 
 void RegisterScenes(eng::World& world) {

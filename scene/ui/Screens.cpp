@@ -22,6 +22,8 @@
 #include "game/ui/SaveNotice.h"
 #include "scene/art/Art.h"
 #include "scene/art/ArtIds.h"
+#include "game/progression/RewardTimers.h"
+#include "scene/ui/DailyWord.h"
 #include "scene/ui/HudBinding.h"
 #include "scene/ui/Icons.h"
 #include "scene/ui/UiBuilder.h"
@@ -317,12 +319,20 @@ BaseMenu* Hud(eng::World& w) {
                                         {280, 84}, kOrange, &s);
     MakeButton<&HudController::HomeCallBack>(w, board, "HomeButton", "HOME", {0.5f, 1}, {0, -370},
                                              {280, 84}, kBlue, &s);
-    GameObject& word = Rect(w, board, "WordPannel", {0.5f, 0}, {0, 40}, {380, 50});
-    Label(w, word, "Text", "TODAY'S WORD", 26, kWhite);
+    // Today's word under the buttons; once it is complete, the time until the next one.
+    GameObject& word = Rect(w, board, "WordPannel", {0.5f, 0}, {0, 56}, {380, 96});
+    GameObject& wordHead = Rect(w, word, "Title", {0.5f, 1}, {0, -12}, {380, 26});
+    Label(w, wordHead, "Text", "TODAY'S WORD", 20, kWhite);
     s.wordPannel = word;
-    GameObject& timer = Hidden(Rect(w, board, "PauseTimer", {0.5f, 0}, {0, 40}, {380, 50}));
-    Label(w, timer, "Text", "NEW WORD TOMORROW", 26, kWhite);
+    GameObject& timer = Hidden(Rect(w, board, "PauseTimer", {0.5f, 0}, {0, 56}, {380, 96}));
+    GameObject& timerHead = Rect(w, timer, "Title", {0.5f, 1}, {0, -12}, {380, 26});
+    Label(w, timerHead, "Text", "NEXT WORD IN", 20, kGreen).bold = true;
+    GameObject& timerValue = Rect(w, timer, "Value", {0.5f, 0}, {0, 30}, {380, 44});
+    eng::Text& timerText = Label(w, timerValue, "Text", "", 32, kWhite);
+    timerText.bold = true;
+    timer.AddComponent<_Timer>()->timerText = &timerText;
     s.pauseTimer = timer;
+    LetterPanels(w, root, word);
     s.pausePanel = pause;
     return &s;
 }
@@ -444,8 +454,7 @@ void BuildScreens(eng::World& w, MenuManager& mm) {
              }),
         Once(w, "DailyChallengePanel",
              [&] {
-                 return Simple<DailyMissionPanelScript>(
-                     w, "DailyChallengePanel", State::DailyChallengePannel, true, "DAILY WORD");
+                 return DailyScreen(w);
              }),
         Once(w, "ExitPopUp",
              [&] {
