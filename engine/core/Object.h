@@ -99,6 +99,8 @@ class Transform {
     // Re-parents; with worldPositionStays the world position is kept.
     void SetParent(Transform* parent, bool worldPositionStays = true);
     int childCount() const { return static_cast<int>(children_.size()); }
+    // Room for this many children, so that taking them later allocates nothing.
+    void ReserveChildren(int n) { children_.reserve(static_cast<size_t>(n > 0 ? n : 0)); }
     Transform* GetChild(int i) const;
     // Descendant by a path of child names such as "Panel/Score"; inactive
     // children count. Nothing when a step is missing.

@@ -419,8 +419,10 @@ void World::FlushDestroys() {
     bool any = false;
     while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
         any = true;
-        auto comps = std::move(componentDestroyQueue_);
-        componentDestroyQueue_.clear();
+        // Swapped, not moved: both lists keep their room for the next frame.
+        auto& comps = compFlush_;
+        comps.clear();
+        comps.swap(componentDestroyQueue_);
         for (auto& r : comps) {
             Component* c = r.get();
             if (!c) continue;
@@ -437,8 +439,10 @@ void World::FlushDestroys() {
             ticksDirty_ = true;
             sweepOwners_.push_back(ObjectRef(c->owner_));
         }
-        auto objs = std::move(destroyQueue_);
-        destroyQueue_.clear();
+        comps.clear();
+        auto& objs = objFlush_;
+        objs.clear();
+        objs.swap(destroyQueue_);
         for (auto& r : objs) {
             GameObject* o = r.get();
             if (!o) continue;
@@ -452,6 +456,7 @@ void World::FlushDestroys() {
             }
             freeList_.push_back(o);
         }
+        objs.clear();
     }
     if (!any && !ticksDirty_) return;
     CompactTicks();

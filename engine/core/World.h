@@ -320,6 +320,8 @@ class World {
 
     std::vector<ObjectRef> destroyQueue_;
     std::vector<Ref<Component>> componentDestroyQueue_;
+    std::vector<ObjectRef> objFlush_;  // the batch being destroyed
+    std::vector<Ref<Component>> compFlush_;
     std::vector<GameObject*> freeList_;
     std::vector<ObjectRef> sweepOwners_;
 

@@ -56,6 +56,8 @@ void BlockManager::Awake() {
     copies_.reserve(blockPrefabs.size() * 2 + 2);
     spare(firstBlock);
     for (const eng::ObjectRef& r : blockPrefabs) spare(r);
+    if (eng::GameObject* container = blockContainer.get())
+        container->transform().ReserveChildren(static_cast<int>(copies_.capacity()));
 }
 
 eng::GameObject* BlockManager::Create(const eng::GameObject& original, eng::Vec3 pos) {

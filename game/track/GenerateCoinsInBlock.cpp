@@ -28,16 +28,20 @@ void GenerateCoinsInBlock::Lay() {
         eng::Log::Error("coins: block '" + gameObject().name + "' has no block script");
         return;
     }
-    leftLaneItem = block->leftLaneItem;
-    centerLaneItem = block->centerLaneItem;
-    rightLaneItem = block->rightLaneItem;
     GenerateCoins();
 }
 
 void GenerateCoinsInBlock::GenerateCoins() {
-    const std::vector<ItemType>* lanes[3] = {&leftLaneItem, &centerLaneItem, &rightLaneItem};
-    const size_t n = leftLaneItem.size();
-    if (centerLaneItem.size() != n || rightLaneItem.size() != n)
+    // The block's lanes as they stand, mirrored or not.
+    const BlockScript* block = myBlockScript.get();
+    if (!block) {
+        eng::Log::Error("coins: no block script to lay them out");
+        return;
+    }
+    const std::vector<ItemType>* lanes[3] = {&block->leftLaneItem, &block->centerLaneItem,
+                                             &block->rightLaneItem};
+    const size_t n = lanes[0]->size();
+    if (lanes[1]->size() != n || lanes[2]->size() != n)
         eng::Log::Error("coins: the lanes of block '" + gameObject().name +
                         "' differ in length; cells missing in a lane get no coins");
     for (size_t p = 0; p < n; ++p) {

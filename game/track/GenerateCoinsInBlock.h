@@ -17,7 +17,7 @@ class GenerateCoinsInBlock : public eng::Component {
     // Maybe one row of coins in cell `positionIndex` of lane `laneIndex`.
     void GenerateCoins(int laneIndex, int positionIndex);
 
-    // Copies the block's lanes as they now stand and lays the rows.
+    // Lays the rows for the block's lanes as they now stand.
     void Lay();
 
     void Start() override;
@@ -25,7 +25,6 @@ class GenerateCoinsInBlock : public eng::Component {
   private:
     bool laid_ = false;
     eng::Ref<BlockScript> myBlockScript;
-    std::vector<ItemType> leftLaneItem, centerLaneItem, rightLaneItem;
     int noOfCoinInOneRow = 3;
 };
 
