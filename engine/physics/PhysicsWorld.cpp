@@ -50,10 +50,10 @@ PhysicsWorld::PhysicsWorld(float slabDepth)
     proxies_.reserve(1024);
     free_.reserve(1024);
     wide_.reserve(64);
-    bodyVolumes_.reserve(64);
+    bodyVolumes_.reserve(512);
     fresh_.reserve(256);
     moved_.reserve(256);
-    bodies_.reserve(16);
+    bodies_.reserve(256);  // coins in flight to the runner are bodies too
     contacts_.reserve(256);
     contactTable_.assign(512, kNoContact);
     begins_.reserve(128);
