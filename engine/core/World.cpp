@@ -55,7 +55,7 @@ World::World(Services services) : services_(services), previous_(g_current) {
     updates_.reserve(1024);
     lateUpdates_.reserve(256);
     fixedUpdates_.reserve(256);
-    calls_.reserve(256);
+    calls_.reserve(2048);  // every pooled coin and obstacle keeps a repeating check
     routines_.reserve(64);
     mergeScratch_.reserve(256);
 }

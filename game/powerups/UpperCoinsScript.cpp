@@ -1,7 +1,6 @@
 #include "game/powerups/UpperCoinsScript.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
@@ -74,12 +73,16 @@ void UpperCoinsScript::ClearTrail() {
     for (size_t& later : pendingClears_) later = later > n ? later - n : 0;
     // A collected trail coin went back to the pool and may lie in a ground
     // row by now, or in the newer trail: only the coins still in this trail go.
-    std::unordered_set<const eng::GameObject*> newer;
-    for (size_t i = n; i < UpperCoinList.size(); ++i) newer.insert(UpperCoinList[i].get());
+    // A sorted list kept between clears, so that clearing allocates nothing.
+    std::vector<const eng::GameObject*>& newer = newerScratch_;
+    newer.clear();
+    for (size_t i = n; i < UpperCoinList.size(); ++i) newer.push_back(UpperCoinList[i].get());
+    std::sort(newer.begin(), newer.end());
     for (size_t i = 0; i < n; ++i)
         if (eng::GameObject* c = UpperCoinList[i].get()) {
             auto* cs = c->GetComponent<CoinScript>();
-            if ((!cs || cs->isUpperCoin) && !newer.contains(c)) c->SetActive(false);
+            if ((!cs || cs->isUpperCoin) && !std::binary_search(newer.begin(), newer.end(), c))
+                c->SetActive(false);
         }
     UpperCoinList.erase(UpperCoinList.begin(), UpperCoinList.begin() + static_cast<long>(n));
 }

@@ -29,5 +29,6 @@ class UpperCoinsScript : public eng::Component {
     float flytime = 0;
     // For each pending clearing, how many coins at the front of the list it takes.
     std::deque<size_t> pendingClears_;
+    std::vector<const eng::GameObject*> newerScratch_;
     static inline eng::Ref<UpperCoinsScript> instance_;
 };
