@@ -1,8 +1,10 @@
-// Soak run: the real game scene on an empty track for an hour of simulated
-// running (or as long as asked). Reports frame cost percentiles, heap
-// allocations per frame, pool sizes and resident memory over time.
+// Soak run: the real game scene for an hour of simulated running (or as long
+// as asked), on empty blocks or on the real track. Reports frame cost
+// percentiles, heap allocations per frame, pool sizes and resident memory over
+// time. On the real track a jetpack and a magnet are taken every 7.5 s, so the
+// run goes on over blocks and coins are taken all the time.
 //
-//   lanes_soak [--minutes M] [--fps N]
+//   lanes_soak [--minutes M] [--fps N] [--track empty|real]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefStore.h"
 #include "game/core/GameManager.h"
+#include "game/powerups/PlayerPowerManager.h"
 #include "game/runner/PlayerScript.h"
 #include "game/track/BlockManager.h"
 #include "game/track/ObjectPooling.h"
@@ -64,11 +67,19 @@ double Percentile(std::vector<double> v, double p) {
 int main(int argc, char** argv) {
     double minutes = 60;
     int fps = 60;
+    bool realTrack = false;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--minutes"))
+        if (!std::strcmp(argv[i], "--minutes")) {
             minutes = std::atof(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--fps"))
+        } else if (!std::strcmp(argv[i], "--fps")) {
             fps = std::atoi(argv[i + 1]);
+        } else if (!std::strcmp(argv[i], "--track")) {
+            realTrack = !std::strcmp(argv[i + 1], "real");
+            if (!realTrack && std::strcmp(argv[i + 1], "empty")) {
+                std::fprintf(stderr, "--track takes empty or real\n");
+                return 2;
+            }
+        }
     }
     eng::Log::SetSink(nullptr);
     headless::TempFolder data;
@@ -80,7 +91,7 @@ int main(int argc, char** argv) {
     GameSession session(eng::Services{store.get(), &clock, &host}, 1);
     const float dt = 1.0f / static_cast<float>(fps);
     session.Frame(dt);
-    if (BlockManager* bm = BlockManager::instance()) bm->SetTestBlocks({"Empty"});
+    if (BlockManager* bm = BlockManager::instance(); bm && !realTrack) bm->SetTestBlocks({"Empty"});
     session.Frame(dt);
     if (MainMenuScreen* menu = MainMenuScreen::Instance()) menu->PlayButtonClicked();
 
@@ -94,7 +105,13 @@ int main(int argc, char** argv) {
     int64_t allocFrames = 0, framesWithAllocs = 0;
     auto wallStart = std::chrono::steady_clock::now();
     std::printf("minute  z        pools  anon_kib objects\n");
+    const int64_t powersEvery = fps * 15 / 2;
     for (int64_t f = 0; f < frames; ++f) {
+        if (realTrack && f % powersEvery == 0)
+            if (PlayerPowerManager* p = PlayerPowerManager::instance()) {
+                p->EnableJetPack();
+                p->EnableMagnet();
+            }
         testing_support::AllocationScope scope;
         auto t0 = std::chrono::steady_clock::now();
         session.Frame(dt);
@@ -118,6 +135,7 @@ int main(int argc, char** argv) {
     }
     double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    std::printf("%s track\n", realTrack ? "real" : "empty");
     std::printf("simulated %.0f s in %.1f s wall: %.0f simulated seconds per wall second\n",
                 minutes * 60, wall, minutes * 60 / wall);
     std::printf("frame cost (after the first minute): median %.2f us, p99 %.2f us, max %.1f us\n",
