@@ -433,7 +433,7 @@ struct SimDriver::Impl {
         j["texts"] = TextsJson(w);
         j["models"] = ModelsJson();
         j["daily"] = DailyJson();
-        j["quitRequested"] = false;  // the game has no way to quit yet
+        j["quitRequested"] = w.quitRequested();
         return j;
     }
 
@@ -756,6 +756,10 @@ void SimDriver::Frame(float seconds) {
 
 eng::HostBridge& SimDriver::host() {
     return *impl_->host;
+}
+
+bool SimDriver::quitRequested() const {
+    return impl_->session && impl_->session->world().quitRequested();
 }
 
 bool SimDriver::RunLine(const std::string& line) {

@@ -54,6 +54,8 @@ class SimDriver {
     void Frame(float seconds);
     // The host the game sees; its inbox takes messages from any thread.
     eng::HostBridge& host();
+    // The game asked the application to quit.
+    bool quitRequested() const;
 
   private:
     struct Impl;

@@ -201,6 +201,7 @@ int RunScript(Frontend& f, const Options& o) {
     std::string line;
     while (!f.quit && std::getline(file, line)) {
         if (!driver.RunLine(line)) break;
+        if (driver.quitRequested()) return 0;  // the game asked to leave
         attach();
     }
     if (f.quit || o.screenshot.empty()) return 0;
@@ -243,6 +244,8 @@ int RunGame(Frontend& f, const Options& o) {
         PumpEvents(f, w, &w.input());
         if (f.quit) break;
         session->Frame(dt);
+        // The exit question's yes: leave as the window's close would.
+        if (w.quitRequested()) break;
         f.audio.Pump(w, dt);
         f.Draw(w);
         f.window.Present();

@@ -21,6 +21,7 @@ struct Game {
     std::shared_ptr<jni::JniHost> host;
     std::ostringstream out;  // what script lines print
     std::unique_ptr<SimDriver> driver;
+    bool quitTold = false;  // the host was asked to finish once
 };
 
 // The game thread's calls (start, frame, script, stop) take turns.
@@ -131,6 +132,11 @@ void JNICALL Frame(JNIEnv*, jclass, jfloat seconds) {
     }
     InGame inGame;
     g_game->driver->Frame(seconds);
+    // The exit question's yes: a phone host ends its activity.
+    if (g_game->driver->quitRequested() && !g_game->quitTold) {
+        g_game->quitTold = true;
+        g_game->driver->host().Call("finish", {});
+    }
 }
 
 void JNICALL SendMessage(JNIEnv* env, jclass, jstring object, jstring method, jstring text) {

@@ -1137,6 +1137,13 @@ int64_t Time::frameCount() {
     return g_current ? g_current->time().frameCount : 0;
 }
 
+void Application::Quit() {
+    if (g_current) g_current->RequestQuit();
+}
+bool Application::quitRequested() {
+    return g_current && g_current->quitRequested();
+}
+
 void SceneManager::LoadScene(int buildIndex) {
     if (g_current) g_current->LoadScene(buildIndex);
 }

@@ -123,6 +123,10 @@ class World {
     // once (at the start of the next frame when a frame is running).
     void SetApplicationFocus(bool hasFocus);
     bool applicationFocused() const { return focused_; }
+    // The game asks to leave. Every front end reads it after a frame: the
+    // desktop closes, a phone host finishes its activity, a script reports it.
+    void RequestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
 
     // Floating origin. Floats lose precision far from zero, so the game moves
     // the origin with the action: every scene object moves by -by (with the
@@ -338,6 +342,7 @@ class World {
     std::deque<Message> messages_;
     std::vector<HostMessage> hostMessages_;  // kept for its capacity
     bool focused_ = true;
+    bool quitRequested_ = false;
     std::vector<bool> focusChanges_;
     std::vector<std::unique_ptr<WorldSystem>> systems_;
     World* previous_ = nullptr;
@@ -381,6 +386,12 @@ struct Time {
     static void SetTimeScale(float s);
     static float fixedDeltaTime();
     static int64_t frameCount();
+};
+
+struct Application {
+    // Asks the front end to end the game after this frame.
+    static void Quit();
+    static bool quitRequested();
 };
 
 struct SceneManager {

@@ -5,6 +5,7 @@
 #include "engine/core/Singleton.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/ads/AdEmpty.h"
+#include "game/core/MenuManager.h"
 #include "game/data/GameStats.h"
 
 ENG_DEFINE_COMPONENT(GameManager) {
@@ -95,8 +96,11 @@ void GameManager::Start() {
 }
 
 void GameManager::Update() {
-    if (eng::Input::GetKeyDown(eng::KeyCode::Escape) && currentState == GameState::MainMenu)
+    if (eng::Input::GetKeyDown(eng::KeyCode::Escape) && currentState == GameState::MainMenu) {
         eng::Log::Info("退出");
+        // The back key in the main menu asks whether to leave.
+        if (MenuManager* mm = MenuManager::Instance()) mm->PushMenu(GameState::ExitPopUp);
+    }
 }
 
 void GameManager::ChangeGameStateTo(GameState g) {

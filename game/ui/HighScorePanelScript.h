@@ -1,8 +1,24 @@
 #pragma once
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/ui/Widgets.h"
 #include "game/core/BaseMenu.h"
 
-// Screen shell: its own behaviour arrives with the screen's feature work.
+// The record a run has just set or equalled, with the player's character:
+// the camera draws only the panel's layer while it is up.
 class HighScorePanelScript : public BaseMenu {
     ENG_COMPONENT(HighScorePanelScript, BaseMenu)
   public:
+    static constexpr int kModelLayer = 5;
+
+    // [0] the model of characters 0 to 2, [1] the one of character 3.
+    std::vector<eng::ObjectRef> bestScoreCharacters;
+    eng::Ref<eng::Text> bestScoreShow;
+    // Where the model stands, in the camera's own frame.
+    eng::Vec3 modelOffset{0, -1.6f, 6};
+
+    // The set-up runs each time the panel shows: it shows the record just stored.
+    void OnEnable() override;
 };

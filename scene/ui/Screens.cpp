@@ -13,10 +13,8 @@
 #include "game/progression/MissionsPanel.h"
 #include "game/progression/_StoreManagers.h"
 #include "game/runner/SetShaderOffsets.h"
-#include "game/ui/ExitMenuScript.h"
 #include "game/ui/GameOverPannel.h"
 #include "game/ui/GamePlayGUI.h"
-#include "game/ui/HighScorePanelScript.h"
 #include "game/ui/HudController.h"
 #include "game/ui/MainMenuScreen.h"
 #include "game/ui/SaveNotice.h"
@@ -26,6 +24,7 @@
 #include "scene/ui/DailyWord.h"
 #include "scene/ui/HudBinding.h"
 #include "scene/ui/Icons.h"
+#include "scene/ui/Panels.h"
 #include "scene/ui/UiBuilder.h"
 
 namespace scene::ui {
@@ -397,15 +396,6 @@ BaseMenu* GameOverScreen(eng::World& w) {
     return &s;
 }
 
-BaseMenu* HighScore(eng::World& w) {
-    GameObject& root = ScreenRoot(w, "HighScorePanel");
-    auto& s = Attach<HighScorePanelScript>(root, State::HighScorePanel, true);
-    GameObject& banner = Rect(w, root, "Banner", {0.5f, 0.5f}, {0, 120}, {500, 160});
-    Paint(banner, kPanel, 30);
-    Label(w, banner, "Text", "NEW HIGH SCORE!", 48, kGold).bold = true;
-    return &s;
-}
-
 template <class Screen>
 BaseMenu* Simple(eng::World& w, const char* name, State state, bool popup, const char* title) {
     GameObject& root = ScreenRoot(w, name);
@@ -446,7 +436,7 @@ void BuildScreens(eng::World& w, MenuManager& mm) {
                                                    State::CharacterSelection, false, "GIRLS");
              }),
         Once(w, "GameOverPanel", [&] { return GameOverScreen(w); }),
-        Once(w, "HighScorePanel", [&] { return HighScore(w); }),
+        Once(w, "HighScorePanel", [&] { return HighScoreScreen(w); }),
         Once(w, "MissionsPanel",
              [&] {
                  return Simple<MissionsPanel>(w, "MissionsPanel", State::MissionsPanel, false,
@@ -456,10 +446,7 @@ void BuildScreens(eng::World& w, MenuManager& mm) {
              [&] {
                  return DailyScreen(w);
              }),
-        Once(w, "ExitPopUp",
-             [&] {
-                 return Simple<ExitMenuScript>(w, "ExitPopUp", State::ExitPopUp, true, "QUIT?");
-             }),
+        Once(w, "ExitPopUp", [&] { return ExitScreen(w); }),
     };
 }
 

@@ -330,17 +330,18 @@ TEST_P(MenuManagerTest, SecondMenuManagerDestroysItsOwnObject) {
     EXPECT_EQ(Shown(), States{State::MainMenu});
 }
 
-TEST_P(MenuManagerTest, BackKeyLatchesOnceAndNavigatesNowhere) {
+// The menus latch the key and navigate nowhere themselves; in the main menu
+// the game manager asks the exit question, once: over it the key does nothing.
+TEST_P(MenuManagerTest, BackKeyLatchesOnceAndOnlyTheMainMenuAsksTheExitQuestion) {
     for (int press = 0; press < 2; ++press) {
         tw.world->input().PressKey(eng::KeyCode::Escape);
         tw.Frames(1);
         EXPECT_TRUE(mm->isBackBtnPressed);
     }
-    EXPECT_EQ(mm->navigationStack, States{State::MainMenu});
-    EXPECT_EQ(Shown(), States{State::MainMenu});
-    EXPECT_TRUE(raised.empty());
-    // The game manager's quit line, and nothing from the menus.
-    EXPECT_EQ(log.lines, (Lines{"退出", "退出"}));
+    EXPECT_EQ(mm->navigationStack, (States{State::MainMenu, State::ExitPopUp}));
+    EXPECT_EQ(Shown(), (States{State::MainMenu, State::ExitPopUp}));
+    EXPECT_EQ(raised, (std::vector<Raised>{{State::ExitPopUp, State::MainMenu}}));
+    EXPECT_EQ(log.lines, (Lines{"退出", "ExitPopUp"}));
 }
 
 TEST_P(MenuManagerTest, BackKeyWhilePausedLatchesNothing) {
