@@ -107,7 +107,8 @@ int main(int argc, char** argv) {
     std::printf("minute  z        pools  anon_kib objects\n");
     const int64_t powersEvery = fps * 15 / 2;
     for (int64_t f = 0; f < frames; ++f) {
-        if (realTrack && f % powersEvery == 0)
+        // The run has started after its first second.
+        if (realTrack && f >= fps && (f - fps) % powersEvery == 0)
             if (PlayerPowerManager* p = PlayerPowerManager::instance()) {
                 p->EnableJetPack();
                 p->EnableMagnet();
@@ -135,7 +136,8 @@ int main(int argc, char** argv) {
     }
     double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    std::printf("%s track\n", realTrack ? "real" : "empty");
+    std::printf("%s track, the run %s at the end\n", realTrack ? "real" : "empty",
+                Game::gameState.get() == Game::GameState::Playing ? "still going" : "over");
     std::printf("simulated %.0f s in %.1f s wall: %.0f simulated seconds per wall second\n",
                 minutes * 60, wall, minutes * 60 / wall);
     std::printf("frame cost (after the first minute): median %.2f us, p99 %.2f us, max %.1f us\n",

@@ -21,6 +21,7 @@ void CoinScript::Start() {
 void CoinScript::OnDisable() {
     moveCoinTowardsPlayer = false;
     SetPulled(false);
+    pulledOn_ = false;
     isUpperCoin = false;
 }
 
@@ -49,7 +50,10 @@ void CoinScript::Update() {
     if (!moveCoinTowardsPlayer) return;
     const float dt = eng::Time::deltaTime();
     eng::Transform& t = transform();
-    SetPulled(true);
+    if (!pulledOn_) {
+        SetPulled(true);
+        pulledOn_ = true;
+    }
     PlayerScript* runner = PlayerScript::instance();
     if (!runner) return;
     eng::Vec3 target = runner->transform().localPosition();

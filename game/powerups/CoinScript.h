@@ -25,5 +25,6 @@ class CoinScript : public eng::Component {
 
   private:
     void SetPulled(bool on);
+    bool pulledOn_ = false;  // its body switched on for this flight already
     static inline eng::Ref<CoinScript> instance;
 };
