@@ -1,7 +1,9 @@
 #include "game/progression/MissionChecks.h"
 
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/ui/Tween.h"
 #include "game/core/GameManager.h"
+#include "game/ui/MainMenuScreen.h"
 
 namespace {
 std::string Key(int n) {
@@ -28,4 +30,16 @@ void MissionChecks::AtGameOver(int score, int coins, int& missionEightCounter) {
     UnlockCheck(3, coins >= 1000);
     UnlockCheck(9, score >= 30000);
     UnlockCheck(7, missionEightCounter >= 5);
+}
+
+void MissionChecks::RidePurchased() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return;
+    if (gm->missionSixCounter <= 5 && Locked(5)) ++gm->missionSixCounter;
+    if (UnlockCheck(5, gm->missionSixCounter >= 5))
+        if (MainMenuScreen* menu = MainMenuScreen::Instance()) {
+            if (eng::GameObject* btn = menu->missionBtn.get())
+                if (auto* t = btn->GetComponent<eng::TweenScale>()) t->SetEnabled(true);
+            eng::SetActive(menu->missionCompleteSplash, true);
+        }
 }

@@ -9,4 +9,7 @@ struct MissionChecks {
     static bool UnlockCheck(int n, bool goal);
     // The end-of-run checks, in their order.
     static void AtGameOver(int score, int coinsCollected, int& missionEightCounter);
+    // A unicorn ride bought (after its coins are taken): counts towards mission 5,
+    // and switches the menu's mission indicator on when it unlocks.
+    static void RidePurchased();
 };

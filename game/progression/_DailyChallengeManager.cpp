@@ -10,6 +10,7 @@
 #include "game/data/GameStats.h"
 #include "game/progression/DailyMissionPanelScript.h"
 #include "game/progression/LocalDay.h"
+#include "game/progression/MissionChecks.h"
 
 ENG_DEFINE_COMPONENT(_DailyChallengeManager) {
     ENG_METHOD(UpdateIndexValue);
@@ -88,8 +89,25 @@ void _DailyChallengeManager::Paint(const eng::Ref<eng::Image>& slot, size_t i,
     if (i < sprites.size() && sprites[i]) img->sprite = sprites[i];
     img->color = collected ? kGreenLetter : kGreyLetter;
     if (i < word->Alphabets.size())
-        if (auto* label = img->gameObject().GetComponentInChildren<eng::Text>())
+        if (auto* label = img->gameObject().GetComponentInChildren<eng::Text>(true))
             label->text = std::string(1, word->Alphabets[i]);
+}
+
+// The first n slots of a row, centred on the row (words differ in length).
+void _DailyChallengeManager::ShowSlots(const std::vector<eng::Ref<eng::Image>>& slots, size_t n) {
+    float pitch = 0;
+    if (slots.size() >= 2 && slots[0] && slots[1])
+        if (auto* a = slots[0]->gameObject().GetComponent<eng::RectTransform>())
+            if (auto* b = slots[1]->gameObject().GetComponent<eng::RectTransform>())
+                pitch = b->anchoredPosition.x - a->anchoredPosition.x;
+    for (size_t i = 0; i < slots.size(); ++i) {
+        eng::Image* slot = slots[i].get();
+        if (!slot) continue;
+        slot->gameObject().SetActive(i < n);
+        if (auto* rt = slot->gameObject().GetComponent<eng::RectTransform>(); rt && pitch != 0)
+            rt->anchoredPosition.x =
+                (static_cast<float>(i) - (static_cast<float>(n) - 1) / 2) * pitch;
+    }
 }
 
 void _DailyChallengeManager::Initialize_Challenge_Data() {
@@ -104,11 +122,8 @@ void _DailyChallengeManager::Initialize_Challenge_Data() {
     IsAlphabetPicked = stored.empty() ? word->IsAlphabetPicked : stored;
     IsAlphabetPicked.resize(n, false);
     if (currentIndex < 0 || currentIndex >= static_cast<int>(n)) currentIndex = 0;
-    for (size_t i = 0; i < DailyChallengeText_Image.size(); ++i)
-        if (eng::Image* slot = DailyChallengeText_Image[i].get()) slot->gameObject().SetActive(i < n);
-    for (size_t i = 0; i < pauseImagesChanges.size(); ++i)
-        if (eng::Image* slot = pauseImagesChanges[i].get())
-            slot->gameObject().SetActive(i < n);
+    ShowSlots(DailyChallengeText_Image, n);
+    ShowSlots(pauseImagesChanges, n);
     for (size_t i = 0; i < n; ++i) {
         if (i < DailyChallengeText_Image.size())
             Paint(DailyChallengeText_Image[i], i, IsAlphabetPicked[i]);
@@ -164,6 +179,7 @@ void _DailyChallengeManager::isDailyChallengeComplete() {
     isChallengeComplete_ = true;
     BoolPrefs::SetBool(kComplete, true);
     if (flags) flags->isDailyTaskComplete = true;
+    MissionChecks::UnlockCheck(8, true);  // a daily word completed
     if (GameStats* stats = GameManager::Stats()) {
         stats->RewardDailyChallenge(1);
         int step = stats->GetRewardDailyChallenge() + 1;

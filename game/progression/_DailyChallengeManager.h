@@ -56,5 +56,6 @@ class _DailyChallengeManager : public eng::Component {
 
   private:
     void Paint(const eng::Ref<eng::Image>& slot, size_t i, bool collected) const;
+    static void ShowSlots(const std::vector<eng::Ref<eng::Image>>& slots, size_t n);
     static inline eng::Ref<_DailyChallengeManager> instance_;
 };

@@ -87,7 +87,7 @@ BaseMenu* DailyScreen(eng::World& w) {
     Paint(Fill(w, root, "Shade"), kShade);
 
     GameObject& p = Rect(w, root, "Panel", {0.5f, 0.5f}, {0, 0}, {480, 760});
-    Paint(p, kPanel, 28);
+    Paint(p, {kPanel.r, kPanel.g, kPanel.b, 1}, 28);
     GameObject& head = Rect(w, p, "Title", {0.5f, 1}, {0, -50}, {440, 64});
     Label(w, head, "Text", "DAILY WORD", 42, kGold).bold = true;
     GameObject& hint = Rect(w, p, "Hint", {0.5f, 1}, {0, -100}, {440, 40});

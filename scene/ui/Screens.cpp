@@ -22,6 +22,7 @@
 #include "scene/art/ArtIds.h"
 #include "game/progression/RewardTimers.h"
 #include "scene/ui/DailyWord.h"
+#include "scene/ui/MissionsScreen.h"
 #include "scene/ui/HudBinding.h"
 #include "scene/ui/Icons.h"
 #include "scene/ui/Panels.h"
@@ -439,8 +440,7 @@ void BuildScreens(eng::World& w, MenuManager& mm) {
         Once(w, "HighScorePanel", [&] { return HighScoreScreen(w); }),
         Once(w, "MissionsPanel",
              [&] {
-                 return Simple<MissionsPanel>(w, "MissionsPanel", State::MissionsPanel, false,
-                                              "GOALS");
+                 return MissionsScreen(w);
              }),
         Once(w, "DailyChallengePanel",
              [&] {

@@ -1,0 +1,80 @@
+#include "scene/ui/MissionsScreen.h"
+
+#include <string>
+
+#include "game/core/GameManager.h"
+#include "game/progression/MissionsPanel.h"
+#include "scene/ui/UiBuilder.h"
+
+namespace scene::ui {
+
+namespace {
+struct MissionRow {
+    const char* goal;
+    int reward;
+};
+// By mission number.
+constexpr MissionRow kMissions[MissionsPanel::totalMission] = {
+    {"Collect 500 coins in one run", 250},
+    {"Score 1000 in one run", 250},
+    {"Pick up 3 magnets", 300},
+    {"Collect 1000 coins in one run", 500},
+    {"Score 3000 in one run", 500},
+    {"Buy 5 unicorn rides", 750},
+    {"Pick up 3 double coins", 300},
+    {"Finish 5 runs", 400},
+    {"Complete a daily word", 1000},
+    {"Score 30000 in one run", 2000},
+};
+}  // namespace
+
+BaseMenu* MissionsScreen(eng::World& w) {
+    using eng::GameObject;
+    GameObject& root = w.CreateTemplate("MissionsPanel");
+    auto* rt = root.AddComponent<eng::RectTransform>();
+    rt->anchorMin = {0, 0};
+    rt->anchorMax = {1, 1};
+    rt->sizeDelta = {0, 0};
+    auto* s = root.AddComponent<MissionsPanel>();
+    s->state = GameManager::GameState::MissionsPanel;
+    Paint(Fill(w, root, "Shade"), kShade);
+    GameObject& p = Rect(w, root, "Panel", {0.5f, 0.5f}, {0, 0}, {500, 880});
+    Paint(p, {kPanel.r, kPanel.g, kPanel.b, 1}, 28);
+    GameObject& head = Rect(w, p, "Title", {0.5f, 1}, {0, -46}, {440, 60});
+    Label(w, head, "Text", "MISSIONS", 42, kGold).bold = true;
+
+    for (int i = 0; i < MissionsPanel::totalMission; ++i) {
+        const float y = -108.0f - 66.0f * static_cast<float>(i);
+        GameObject& row = Rect(w, p, ("Mission" + std::to_string(i)).c_str(), {0.5f, 1}, {0, y},
+                               {464, 58});
+        Paint(row, kShade, 14);
+        auto* m = row.AddComponent<Mission>();
+        m->id = i;
+        m->coinsOnCompletion = kMissions[i].reward;
+        GameObject& goal = Rect(w, row, "Goal", {0, 0.5f}, {130, 8}, {240, 30});
+        eng::Text& gt = Label(w, goal, "Text", kMissions[i].goal, 17, kWhite);
+        gt.alignment = eng::TextAnchor::MiddleLeft;
+        GameObject& reward = Rect(w, row, "Reward", {0, 0.5f}, {130, -14}, {240, 22});
+        Paint(Rect(w, reward, "Coin", {0, 0.5f}, {9, 0}, {18, 18}), kGold, 9);
+        GameObject& amount = Rect(w, reward, "Amount", {0, 0.5f}, {80, 0}, {120, 22});
+        eng::Text& at = Label(w, amount, "Text", std::to_string(kMissions[i].reward), 16, kGold);
+        at.alignment = eng::TextAnchor::MiddleLeft;
+        at.bold = true;
+        eng::Button& claim = MakeButton(w, row, "ClaimButton", "CLAIM", {1, 0.5f}, {-66, 0},
+                                        {116, 44}, kGreen);
+        claim.Bind<&Mission::MissionClick>(m, i);
+        claim.gameObject().name = "Claim" + std::to_string(i);
+        m->coinsBtn = claim.gameObject();
+        GameObject& tick = Rect(w, row, "Tick", {1, 0.5f}, {-66, 0}, {116, 44});
+        Paint(tick, {0.16f, 0.42f, 0.22f, 1}, 22);
+        Label(w, tick, "Text", "DONE", 20, kWhite).bold = true;
+        tick.SetActive(false);
+        m->tick = tick;
+        s->mission.emplace_back(m);
+    }
+    MakeButton<&MissionsPanel::HomeBtnCallBack>(w, p, "BackButton", "BACK", {0.5f, 0}, {0, 58},
+                                                {220, 74}, kOrange, s);
+    return s;
+}
+
+}  // namespace scene::ui
