@@ -21,6 +21,7 @@
 #include "scene/art/Art.h"
 #include "scene/art/ArtIds.h"
 #include "game/progression/RewardTimers.h"
+#include "scene/ui/CharacterScreen.h"
 #include "scene/ui/DailyWord.h"
 #include "scene/ui/MissionsScreen.h"
 #include "scene/ui/HudBinding.h"
@@ -433,8 +434,7 @@ void BuildScreens(eng::World& w, MenuManager& mm) {
         Once(w, "HUD", [&] { return Hud(w); }),
         Once(w, "CharacterSelection",
              [&] {
-                 return Simple<CharacterSelection>(w, "CharacterSelection",
-                                                   State::CharacterSelection, false, "GIRLS");
+                 return CharacterScreen(w);
              }),
         Once(w, "GameOverPanel", [&] { return GameOverScreen(w); }),
         Once(w, "HighScorePanel", [&] { return HighScoreScreen(w); }),

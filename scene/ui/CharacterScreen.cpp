@@ -1,0 +1,94 @@
+#include "scene/ui/CharacterScreen.h"
+
+#include "engine/render/RenderData.h"
+#include "game/core/GameManager.h"
+#include "game/progression/CharacterSelection.h"
+#include "game/runner/SetShaderOffsets.h"
+#include "scene/art/Art.h"
+#include "scene/art/ArtIds.h"
+#include "scene/ui/UiBuilder.h"
+
+namespace scene::ui {
+
+namespace {
+constexpr int kCharacter1Cost = 2500;
+constexpr int kCharacter2Cost = 6000;
+}  // namespace
+
+BaseMenu* CharacterScreen(eng::World& w) {
+    using eng::GameObject;
+    GameObject& root = w.CreateTemplate("CharacterSelection");
+    auto* rt = root.AddComponent<eng::RectTransform>();
+    rt->anchorMin = {0, 0};
+    rt->anchorMax = {1, 1};
+    rt->sizeDelta = {0, 0};
+    auto* menu = root.AddComponent<CharacterSelection>();
+    menu->state = GameManager::GameState::CharacterSelection;
+    auto* s = root.AddComponent<Character_Selection>();
+    s->character1Cost = kCharacter1Cost;
+    s->character2Cost = kCharacter2Cost;
+    s->names = {"LILY", "MAYA", "ZOE"};
+
+    // The browsed character, where the menu's stands.
+    GameObject& girl = w.CreateObject("DisplayGirl", &root);
+    girl.transform().SetLocalPosition({0, 0, 2});
+    girl.transform().SetLocalRotation(eng::Quat::Euler(0, 180, 0));
+    art::DressModel(w, girl, art::ModelKind::girl);
+    GameObject& girl2 = w.CreateObject("DisplayGirl2", &root);
+    girl2.transform().SetLocalPosition({0, 0, 2});
+    girl2.transform().SetLocalRotation(eng::Quat::Euler(0, 180, 0));
+    art::DressModel(w, girl2, art::ModelKind::girl2);
+    girl2.SetActive(false);
+    s->playerSelect = {girl, girl2};
+    // The ground she stands on.
+    GameObject& ground = w.CreateObject("Ground", &root);
+    ground.transform().SetLocalPosition({0, 0, -30});
+    auto* floor = ground.AddComponent<eng::MeshRenderer>();
+    floor->mesh = art::MeshOf(art::MeshId::platform);
+    floor->sharedMaterial = std::make_shared<eng::Material>();
+    floor->sharedMaterial->name = "platform1";
+    ground.AddComponent<SetShaderOffsets>();
+    if (auto* look = girl.GetComponent<eng::MeshRenderer>()) s->CurrentPlayerActive = look->sharedMaterial;
+    s->Colors = {art::Picture(art::PictureId::outfit0), art::Picture(art::PictureId::outfit1),
+                 art::Picture(art::PictureId::outfit2)};
+
+    GameObject& head = Rect(w, root, "Title", {0.5f, 1}, {0, -120}, {440, 70});
+    Label(w, head, "Text", "CHARACTERS", 46, kGold).bold = true;
+    GameObject& name = Rect(w, root, "Name", {0.5f, 1}, {0, -190}, {300, 60});
+    Paint(name, kShade, 30);
+    s->nameText = &Label(w, name, "Text", "LILY", 34, kWhite);
+    s->nameText->bold = true;
+
+    GameObject& balance = Rect(w, root, "Balance", {0, 1}, {108, -46}, {180, 54});
+    Paint(balance, kShade, 27);
+    Paint(Rect(w, balance, "Icon", {0, 0.5f}, {30, 0}, {38, 38}), kGold, 19);
+    GameObject& value = Rect(w, balance, "Value", {0.5f, 0.5f}, {18, 0}, {120, 50});
+    s->coinText = &Label(w, value, "Text", "0", 32, kWhite);
+    s->coinText->bold = true;
+
+    MakeButton<&Character_Selection::Previous>(w, root, "PreviousButton", "<", {0, 0.5f},
+                                               {60, -40}, {80, 110}, kBlue, s);
+    MakeButton<&Character_Selection::Next>(w, root, "NextButton", ">", {1, 0.5f}, {-60, -40},
+                                           {80, 110}, kBlue, s);
+    s->selectBtn = MakeButton<&Character_Selection::Play>(w, root, "SelectButton", "CHOOSE",
+                                                          {0.5f, 0}, {0, 220}, {300, 100}, kGreen, s)
+                       .gameObject();
+    eng::Button& buy = MakeButton<&Character_Selection::Play>(w, root, "BuyButton", "", {0.5f, 0},
+                                                              {0, 220}, {300, 100}, kOrange, s);
+    Paint(Rect(w, buy.gameObject(), "CoinIcon", {0, 0.5f}, {56, 0}, {44, 44}), kGold, 22);
+    GameObject& price = Rect(w, buy.gameObject(), "Price", {0.5f, 0.5f}, {24, 0}, {200, 80});
+    s->charcCoinText = &Label(w, price, "Text", "0", 44, kWhite);
+    s->charcCoinText->bold = true;
+    buy.gameObject().SetActive(false);
+    s->coinBtn = buy.gameObject();
+    MakeButton<&Character_Selection::HomeBtn>(w, root, "HomeButton", "HOME", {0.5f, 0}, {0, 100},
+                                              {220, 76}, kBlue, s);
+    GameObject& broke = Rect(w, root, "NotEnoughCoin", {0.5f, 0.5f}, {0, 160}, {420, 70});
+    Paint(broke, kRed, 20);
+    Label(w, broke, "Text", "NOT ENOUGH COINS", 30, kWhite).bold = true;
+    broke.SetActive(false);
+    s->notEnoughCoin = broke;
+    return menu;
+}
+
+}  // namespace scene::ui
