@@ -19,6 +19,7 @@
 #include "scene/ui/DailyWord.h"
 #include "scene/Track.h"
 #include "scene/art/Art.h"
+#include "scene/ui/PauseBoard.h"
 #include "scene/ui/Screens.h"
 
 namespace scene {
@@ -61,6 +62,7 @@ void BuildGameScene(eng::World& w) {
 
     BuildRunner(w, canvas);
     BuildTrack(w);
+    ui::BuildPauseBoard(w);
     ui::BuildDailyWords(w);
 }
 

@@ -1,6 +1,7 @@
 #include "engine/render/RenderData.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,20 @@ Camera* Camera::main() {
         if (Camera* c = o.GetComponent<Camera>(); c && c->enabled()) found = c;
     });
     return found;
+}
+
+Vec3 Camera::ScreenPointToRay(Vec2 pixel, int width, int height) const {
+    const Transform& t = gameObject().transform();
+    const Quat q = t.rotation();
+    const Vec3 forward = q.Rotate({0, 0, 1});
+    if (width <= 0 || height <= 0) return forward;
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    const float tanY = std::tan(fieldOfView * kDeg2Rad * 0.5f);
+    const float nx = 2 * pixel.x / static_cast<float>(width) - 1;
+    const float ny = 2 * pixel.y / static_cast<float>(height) - 1;
+    const Vec3 d = forward + q.Rotate({1, 0, 0}) * (nx * tanY * aspect) +
+                   q.Rotate({0, 1, 0}) * (ny * tanY);
+    return d * (1.0f / std::sqrt(Dot(d, d)));
 }
 
 namespace {

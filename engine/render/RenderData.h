@@ -64,6 +64,9 @@ class Camera : public Component {
     Color backgroundColor{0.5f, 0.7f, 1.0f, 1.0f};
     // The first enabled camera on an active object tagged "MainCamera".
     static Camera* main();
+    // The way through a window pixel (origin bottom left) of a `width` x
+    // `height` view, from the camera's position: a unit direction.
+    Vec3 ScreenPointToRay(Vec2 pixel, int width, int height) const;
 };
 
 class MeshRenderer : public Component {

@@ -34,7 +34,8 @@ enum class MeshId : uint8_t {
     X(outfit0, "outfit0")                                                             \
     X(outfit1, "outfit1") X(outfit2, "outfit2") X(outfit3, "outfit3") X(blob, "blob") \
         X(title_banner, "title_banner") X(vivoBanner, "主界面VIVO")                   \
-            X(icon_sound_on, "icon_sound_on") X(icon_sound_off, "icon_sound_off")
+            X(icon_sound_on, "icon_sound_on") X(icon_sound_off, "icon_sound_off")     \
+                X(hint_up, "hint_up") X(hint_down, "hint_down") X(hint_sides, "hint_sides")
 
 enum class PictureId : uint8_t {
 #define LANES_ID(n, s) n,

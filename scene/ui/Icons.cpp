@@ -4,6 +4,7 @@
 
 #include "engine/render/Resources.h"
 #include "scene/art/ArtIds.h"
+#include "scene/ui/TutorialHints.h"
 
 namespace scene::ui {
 namespace {
@@ -67,6 +68,7 @@ void RegisterIcons() {
     art::Register(art::PictureId::vivoBanner, [] { return Banner("主界面VIVO", 60, 60, 200); });
     art::Register(art::PictureId::icon_sound_on, [] { return Speaker(true); });
     art::Register(art::PictureId::icon_sound_off, [] { return Speaker(false); });
+    RegisterHintPictures();
 }
 
 }  // namespace scene::ui

@@ -27,6 +27,7 @@
 #include "scene/ui/HudBinding.h"
 #include "scene/ui/Icons.h"
 #include "scene/ui/Panels.h"
+#include "scene/ui/TutorialHints.h"
 #include "scene/ui/UiBuilder.h"
 
 namespace scene::ui {
@@ -247,6 +248,7 @@ BaseMenu* Hud(eng::World& w) {
     GameObject& root = ScreenRoot(w, "HUD");
     auto& s = Attach<HudController>(root, State::HUDController, false);
     auto* binding = root.AddComponent<HudBinding>();
+    TutorialHints(w, root);
 
     binding->coinText = &Counter(w, root, "Coins", {0, 1}, {108, -46}, kGold);
     GameObject& score = Rect(w, root, "Score", {0.5f, 1}, {0, -50}, {300, 70});

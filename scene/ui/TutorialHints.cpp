@@ -1,0 +1,104 @@
+#include "scene/ui/TutorialHints.h"
+
+#include <cmath>
+#include <memory>
+
+#include "engine/render/Resources.h"
+#include "game/ui/TutorialManager.h"
+#include "scene/art/ArtIds.h"
+#include "scene/ui/UiBuilder.h"
+
+namespace scene::ui {
+namespace {
+
+using eng::GameObject;
+
+constexpr int kSize = 128;
+
+// A white arrow with a dark rim on clear: `inside(x, y)` in -1..1, y up.
+template <class Inside>
+std::shared_ptr<eng::Texture> Arrow(const char* name, Inside inside) {
+    auto t = std::make_shared<eng::Texture>();
+    t->name = name;
+    t->width = t->height = kSize;
+    t->pixels.assign(kSize * kSize * 4, 0);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const float fx = (static_cast<float>(x) + 0.5f) / kSize * 2 - 1;
+            const float fy = (static_cast<float>(y) + 0.5f) / kSize * 2 - 1;
+            uint8_t* p = &t->pixels[static_cast<size_t>((y * kSize + x) * 4)];
+            if (inside(fx, fy, 0.0f)) {
+                p[0] = p[1] = p[2] = 255;
+                p[3] = 255;
+            } else if (inside(fx, fy, 0.07f)) {
+                p[0] = 20;
+                p[1] = 30;
+                p[2] = 60;
+                p[3] = 200;
+            }
+        }
+    return t;
+}
+
+// An upward arrow: a head (a triangle) above a shaft; `grow` widens it for the rim.
+bool Up(float x, float y, float grow) {
+    const bool head = y > 0.05f - grow && y < 0.9f + grow &&
+                      std::fabs(x) < (0.9f - y) * 0.85f + grow * 1.6f;
+    const bool shaft = y > -0.9f - grow && y <= 0.1f && std::fabs(x) < 0.22f + grow;
+    return head || shaft;
+}
+
+// Pointing both ways along x: two heads and a bar between them.
+bool Sides(float x, float y, float grow) {
+    const float ax = std::fabs(x);
+    const bool head = ax > 0.35f - grow && ax < 0.95f + grow &&
+                      std::fabs(y) < (0.95f - ax) * 0.9f + grow * 1.6f;
+    const bool bar = ax <= 0.4f && std::fabs(y) < 0.16f + grow;
+    return head || bar;
+}
+
+}  // namespace
+
+void RegisterHintPictures() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    art::Register(art::PictureId::hint_up,
+                  [] { return Arrow("hint_up", [](float x, float y, float g) { return Up(x, y, g); }); });
+    art::Register(art::PictureId::hint_down, [] {
+        return Arrow("hint_down", [](float x, float y, float g) { return Up(x, -y, g); });
+    });
+    art::Register(art::PictureId::hint_sides, [] {
+        return Arrow("hint_sides", [](float x, float y, float g) { return Sides(x, y, g); });
+    });
+}
+
+namespace {
+
+GameObject& Hint(eng::World& w, GameObject& parent, const char* name, art::PictureId picture,
+                 const char* words, eng::Vec2 size) {
+    GameObject& o = Rect(w, parent, name, {0.5f, 0.5f}, {0, 120}, size);
+    Paint(o, kWhite).sprite = art::Picture(picture);
+    GameObject& say = Rect(w, o, "Words", {0.5f, 0}, {0, -50}, {420, 60});
+    Label(w, say, "Text", words, 40, kWhite).bold = true;
+    o.SetActive(false);
+    return o;
+}
+
+}  // namespace
+
+void TutorialHints(eng::World& w, GameObject& hud) {
+    RegisterHintPictures();
+    GameObject& root = Fill(w, hud, "Tutorial");
+    auto* tm = root.AddComponent<TutorialManager>();
+    root.AddComponent<TutorialCues>();
+    tm->upArrow = Hint(w, root, "UpArrow", art::PictureId::hint_up, "SWIPE UP TO JUMP", {200, 200})
+                      .GetComponent<eng::Image>();
+    tm->DownArrow =
+        Hint(w, root, "DownArrow", art::PictureId::hint_down, "SWIPE DOWN TO ROLL", {200, 200})
+            .GetComponent<eng::Image>();
+    tm->LeftRight =
+        Hint(w, root, "LeftRight", art::PictureId::hint_sides, "SWIPE TO CHANGE LANE", {300, 200});
+}
+
+}  // namespace scene::ui
