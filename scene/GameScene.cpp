@@ -16,10 +16,11 @@
 #include "game/ui/HudController.h"
 #include "game/ui/MainMenuScreen.h"
 #include "scene/Runner.h"
-#include "scene/ui/DailyWord.h"
 #include "scene/Track.h"
 #include "scene/art/Art.h"
+#include "scene/ui/DailyWord.h"
 #include "scene/ui/PauseBoard.h"
+#include "scene/ui/RidePopup.h"
 #include "scene/ui/Screens.h"
 
 namespace scene {
@@ -59,6 +60,7 @@ void BuildGameScene(eng::World& w) {
     auto* mm = mmObj.AddComponent<MenuManager>();
     mm->mode = MenuManager::Mode::Prefabs;
     ui::BuildScreens(w, *mm);
+    ui::BuildRidePopup(w);
 
     BuildRunner(w, canvas);
     BuildTrack(w);

@@ -1,16 +1,25 @@
 #include "game/core/GameManager.h"
 
+#include "engine/animation/Animation.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Singleton.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/ui/Widgets.h"
 #include "game/ads/AdEmpty.h"
+#include "game/core/GamePlayManager.h"
 #include "game/core/MenuManager.h"
 #include "game/data/GameStats.h"
+#include "game/powerups/PlayerPowerManager.h"
+#include "game/runner/PlayerScript.h"
+#include "game/ui/HudController.h"
 
 ENG_DEFINE_COMPONENT(GameManager) {
     ENG_METHOD(TotalCoinsUpdate);
     ENG_METHOD(ChangeGameStateTo);
+    ENG_METHOD(UnicornActiveOnDoubleTap);
+    ENG_METHOD(girlsSittingOnUnicornAnim);
+    ENG_METHOD(DisableUnicornRun);
 }
 
 GameManager* GameManager::Instance() {
@@ -115,6 +124,46 @@ void GameManager::TotalCoinsUpdate(int) {
 void GameManager::ConfigureLevelForState(GameState) {}
 
 void GameManager::HandleGameStateChanged(GameState) {}
+
+// ---------------------------------------------------------------- ride
+
+void GameManager::UnicornActiveOnDoubleTap() {
+    // A paid ride is spent only on a run being played: not paused, not over,
+    // not from a menu.
+    if (Game::gameState != Game::GameState::Playing || currentState != GameState::HUDController ||
+        eng::Time::timeScale() <= 0)
+        return;
+    GameStats* stats = gameStats.get();
+    if (!stats) return;
+    PlayerScript* runner = PlayerScript::instance();
+    eng::Animation* model = runner ? runner->ModelAnimation() : nullptr;
+    const bool flying = model && model->IsPlaying("Flying_d1");
+    const int owned = stats->UnicornPurchase();
+    HudController* hud = HudController::Instance();
+    if (owned > 0 && !flying) {
+        if (hud && hud->doubleTapPowerBar) hud->doubleTapPowerBar->fillAmount = 1;
+        stats->UnicornPurchase(owned - 1);
+        if (PlayerPowerManager* ppm = PlayerPowerManager::instance()) ppm->isUnicornRunPower = true;
+        PlayerPowerManager::ShowRider(true);
+        girlsSittingOnUnicornAnim();
+        if (runner) eng::SetActive(runner->playerFBX, false);
+        CancelInvoke<&GameManager::DisableUnicornRun>();
+        Invoke<&GameManager::DisableUnicornRun>(static_cast<float>(unicronPowerDuration));
+    } else if (owned <= 0) {
+        if (hud) hud->DoubleTapBuyerPopUpActive();
+    }
+}
+
+void GameManager::girlsSittingOnUnicornAnim() {
+    if (GamePlayManager* gpm = GamePlayManager::Instance())
+        for (const eng::ObjectRef& rider : gpm->unicornGirls)
+            if (eng::GameObject* o = rider.get())
+                if (auto* a = o->GetComponent<eng::Animation>()) a->Play("Flying_d1");
+}
+
+void GameManager::DisableUnicornRun() {
+    if (PlayerPowerManager* ppm = PlayerPowerManager::instance()) ppm->DisableUnicornRun();
+}
 
 // ---------------------------------------------------------------- flags
 

@@ -83,6 +83,12 @@ class GameManager : public eng::Component {
     void TotalCoinsUpdate(int value);
     void ConfigureLevelForState(GameState g);
 
+    // The ride: a double tap during a run spends one owned ride and shows the
+    // rider for unicronPowerDuration seconds; with none owned, the counter.
+    void UnicornActiveOnDoubleTap();
+    void girlsSittingOnUnicornAnim();
+    void DisableUnicornRun();
+
     void Awake() override;
     void Start() override;
     void Update() override;

@@ -1,11 +1,14 @@
 #include "game/powerups/PlayerPowerManager.h"
 
+#include <algorithm>
+
 #include "engine/animation/Animation.h"
 #include "engine/core/World.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/RenderData.h"
 #include "game/audio/SoundManager.h"
 #include "game/core/GameManager.h"
+#include "game/core/GamePlayManager.h"
 #include "game/data/GameStats.h"
 #include "game/powerups/UpperCoinsScript.h"
 #include "game/runner/PlayerAnimationController.h"
@@ -181,11 +184,24 @@ void PlayerPowerManager::DisableUnicornRun() {
     if (hud) eng::SetActive(hud->doubleTapPower, false);
     isUnicornRunPower = false;
     if (hud) eng::SetActive(hud->doubleTapSpriteAnim, false);
+    ShowRider(false);
     PlayerScript* runner = PlayerScript::instance();
     if (!runner) return;
-    eng::SetActive(runner->playerFBX, true);
+    // During a flight its own model shows the runner: the running one stays hidden.
+    if (!isJetpackEnabled) eng::SetActive(runner->playerFBX, true);
     if (eng::Animation* a = runner->ModelAnimation())
         a->Play(isJetpackEnabled ? "Flying_d1" : "Run_d2");
+}
+
+void PlayerPowerManager::ShowRider(bool on) {
+    GamePlayManager* gpm = GamePlayManager::Instance();
+    if (!gpm) return;
+    GameStats* stats = GameManager::Stats();
+    // The same choice of model as the runner's own.
+    const size_t mine = stats && stats->PlayerSelect() == 3 ? 1 : 0;
+    for (size_t i = 0; i < gpm->unicornGirls.size(); ++i)
+        eng::SetActive(gpm->unicornGirls[i],
+                       on && i == std::min(mine, gpm->unicornGirls.size() - 1));
 }
 
 void PlayerPowerManager::MagnetShowPowerBar() {

@@ -40,7 +40,11 @@ class PlayerPowerManager : public eng::Component {
     void DisableDoubleCoin();
     void EnableJetPack();
     void DisableJetPack();
+    // Ends a ride's looks: its bar and rider go, and the runner model shows
+    // again unless a flight's own model is up.
     void DisableUnicornRun();
+    // Shows the rider of the selected character (or hides every rider).
+    static void ShowRider(bool on);
     void DisableMagnetText();
     void Disable2xText();
 

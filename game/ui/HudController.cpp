@@ -13,6 +13,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/GamePlayManager.h"
 #include "game/data/GameStats.h"
+#include "game/powerups/DoubleTapPowerController.h"
 #include "game/powerups/PlayerPowerManager.h"
 #include "game/progression/_DailyChallengeManager.h"
 #include "game/runner/PlayerScript.h"
@@ -35,6 +36,7 @@ ENG_DEFINE_COMPONENT(HudController) {
     ENG_METHOD(ResumeCallBack);
     ENG_METHOD(HomeCallBack);
     ENG_METHOD(ReStart);
+    ENG_METHOD(OpenDoubleTapPopUp);
 }
 
 HudController* HudController::Instance() {
@@ -197,4 +199,8 @@ void HudController::ReStart() {
     if (ScriptDontDestory* flags = ScriptDontDestory::Instance()) flags->checkFromGameOver = true;
     eng::SceneManager::LoadScene(eng::SceneManager::activeSceneIndex());
     Game::gameState = Game::GameState::Playing;
+}
+
+void HudController::OpenDoubleTapPopUp() {
+    if (DoubleTapPowerController* popup = DoubleTapPowerController::Instance()) popup->Open();
 }

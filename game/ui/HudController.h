@@ -51,6 +51,8 @@ class HudController : public BaseMenu {
     void ResumeCallBack();
     void HomeCallBack();
     void ReStart();
+    // The owned-rides counter opens the ride buyer popup.
+    void OpenDoubleTapPopUp();
 
     // Sets the fill of a bar (when the scene has it).
     void SetFill(PowerBar bar, float fill);

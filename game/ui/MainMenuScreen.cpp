@@ -14,6 +14,7 @@
 #include "game/core/GamePlayManager.h"
 #include "game/core/MenuManager.h"
 #include "game/data/GameStats.h"
+#include "game/powerups/DoubleTapPowerController.h"
 #include "game/track/PlatformManager.h"
 
 ENG_DEFINE_COMPONENT(MainMenuScreen) {
@@ -169,6 +170,10 @@ void MainMenuScreen::MissionsBtnCallBack() {
 void MainMenuScreen::DailyChallengeBtnCallBack() {
     Push(GameManager::GameState::DailyChallengePannel);
 }
+void MainMenuScreen::DoubleTapPowerCallBack() {
+    if (DoubleTapPowerController* popup = DoubleTapPowerController::Instance()) popup->Open();
+}
+
 void MainMenuScreen::DoubleTapStoreBtnCallBack() {
     eng::SetActive(doulbeTapClick, false);
 }

@@ -55,7 +55,8 @@ class MainMenuScreen : public BaseMenu {
     void LikeBtnCallBack() {}
     void MoreGamesBtnCallBack() {}
     void LeaderBordCall() {}
-    void DoubleTapPowerCallBack() {}
+    // Opens the ride buyer popup.
+    void DoubleTapPowerCallBack();
 
     void Start() override;
 

@@ -6,6 +6,7 @@
 #include "scene/art/Characters.h"
 #include "scene/art/TrackArt.h"
 #include "scene/ui/Icons.h"
+#include "scene/ui/StoreIcons.h"
 
 namespace scene::art {
 
@@ -18,6 +19,7 @@ void RegisterArt() {
     RegisterCharacterMeshes();
     RegisterTrackMeshes();
     ui::RegisterIcons();
+    ui::RegisterStoreIcons();
 }
 
 std::string_view Name(ModelKind kind) {

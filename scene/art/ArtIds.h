@@ -12,15 +12,16 @@
 
 namespace scene::art {
 
-#define LANES_MESHES(X)                                                                      \
-    X(train)                                                                                 \
-    X(slantTrain) X(SmallBarigade) X(LargeBarigade) X(car) X(coin) X(doubleCoin) X(magnet)   \
-        X(jetPack) X(alphabet) X(platform) X(scenery1) X(scenery2) X(scenery3) X(scenery4)   \
-            X(girl_pelvis) X(girl_torso) X(flight_torso) X(flame) X(girl_head) X(girl2_head) \
-                X(girl_pony) X(girl_arm) X(girl_forearm) X(girl_thigh) X(girl_shin)          \
-                    X(chaser_pelvis) X(chaser_torso) X(chaser_head) X(chaser_arm)            \
-                        X(chaser_forearm) X(chaser_thigh) X(chaser_shin) X(unicorn_body)     \
-                            X(unicorn_mane) X(unicorn_leg) X(blob_shadow)
+#define LANES_MESHES(X)                                                                            \
+    X(train)                                                                                       \
+    X(slantTrain)                                                                                  \
+    X(SmallBarigade) X(LargeBarigade) X(car) X(coin) X(doubleCoin) X(magnet) X(jetPack)            \
+        X(alphabet) X(platform) X(scenery1) X(scenery2) X(scenery3) X(scenery4) X(girl_pelvis)     \
+            X(girl_torso) X(flight_torso) X(flame) X(girl_head) X(girl2_head) X(girl_pony)         \
+                X(girl_arm) X(girl_forearm) X(girl_thigh) X(girl_shin) X(chaser_pelvis)            \
+                    X(chaser_torso) X(chaser_head) X(chaser_arm) X(chaser_forearm) X(chaser_thigh) \
+                        X(chaser_shin) X(unicorn_body) X(unicorn_mane) X(unicorn_leg)              \
+                            X(blob_shadow)
 
 enum class MeshId : uint8_t {
 #define LANES_ID(n) n,
@@ -30,12 +31,15 @@ enum class MeshId : uint8_t {
 
 // Pictures: the id and the resource name (the bridge's banner keeps the name
 // the host's art is known by).
-#define LANES_PICTURES(X)                                                             \
-    X(outfit0, "outfit0")                                                             \
-    X(outfit1, "outfit1") X(outfit2, "outfit2") X(outfit3, "outfit3") X(blob, "blob") \
-        X(title_banner, "title_banner") X(vivoBanner, "主界面VIVO")                   \
-            X(icon_sound_on, "icon_sound_on") X(icon_sound_off, "icon_sound_off")     \
-                X(hint_up, "hint_up") X(hint_down, "hint_down") X(hint_sides, "hint_sides")
+#define LANES_PICTURES(X)                                                                       \
+    X(outfit0, "outfit0")                                                                       \
+    X(outfit1, "outfit1")                                                                       \
+    X(outfit2, "outfit2") X(outfit3, "outfit3") X(blob, "blob") X(title_banner, "title_banner") \
+        X(vivoBanner, "主界面VIVO") X(icon_sound_on, "icon_sound_on")                           \
+            X(icon_sound_off, "icon_sound_off") X(hint_up, "hint_up") X(hint_down, "hint_down") \
+                X(hint_sides, "hint_sides") X(icon_coin, "icon_coin")                           \
+                    X(icon_magnet, "icon_magnet") X(icon_jetpack, "icon_jetpack")               \
+                        X(icon_doublecoins, "icon_doublecoins") X(icon_unicorn, "icon_unicorn")
 
 enum class PictureId : uint8_t {
 #define LANES_ID(n, s) n,

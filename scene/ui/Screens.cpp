@@ -8,9 +8,11 @@
 #include "game/ads/AdEmpty.h"
 #include "game/core/GameManager.h"
 #include "game/core/MenuManager.h"
+#include "game/powerups/DoubleTapPowerController.h"
 #include "game/progression/CharacterSelection.h"
 #include "game/progression/DailyMissionPanelScript.h"
 #include "game/progression/MissionsPanel.h"
+#include "game/progression/RewardTimers.h"
 #include "game/progression/_StoreManagers.h"
 #include "game/runner/SetShaderOffsets.h"
 #include "game/ui/GameOverPannel.h"
@@ -20,13 +22,13 @@
 #include "game/ui/SaveNotice.h"
 #include "scene/art/Art.h"
 #include "scene/art/ArtIds.h"
-#include "game/progression/RewardTimers.h"
 #include "scene/ui/CharacterScreen.h"
 #include "scene/ui/DailyWord.h"
-#include "scene/ui/MissionsScreen.h"
 #include "scene/ui/HudBinding.h"
 #include "scene/ui/Icons.h"
+#include "scene/ui/MissionsScreen.h"
 #include "scene/ui/Panels.h"
+#include "scene/ui/StoreScreen.h"
 #include "scene/ui/TutorialHints.h"
 #include "scene/ui/UiBuilder.h"
 
@@ -168,6 +170,9 @@ BaseMenu* MainMenu(eng::World& w) {
                                                    {0, 250}, {320, 116}, kGreen, &s);
     MakeButton<&MainMenuScreen::MenuBtnCallBack>(w, items, "MenuButton", "MORE", {0, 0}, {62, 70},
                                                  {100, 76}, kBlue, &s);
+    MakeButton<&MainMenuScreen::DoubleTapPowerCallBack>(w, items, "RideButton", "RIDES", {1, 0},
+                                                        {-62, 170}, {100, 70},
+                                                        {0.62f, 0.42f, 1.0f, 1}, &s);
     // The privacy policy, which only the OPPO store asks the game itself to offer.
     GameObject* bridge = w.Find("AdEmpty");
     if (auto* ads = bridge ? bridge->GetComponent<AdEmpty>() : nullptr) {
@@ -307,6 +312,9 @@ BaseMenu* Hud(eng::World& w) {
     GameObject& badge = Rect(w, root, "UnicornBadge", {1, 0}, {-70, 260}, {110, 60});
     Paint(badge, kShade, 30);
     s.unicronPurchaseNo = &Label(w, badge, "Count", "0", 30, kWhite);
+    // The counter opens the ride buyer popup.
+    badge.AddComponent<eng::Button>()->Bind<&HudController::OpenDoubleTapPopUp>(&s);
+    root.AddComponent<DoubleTapGesture>();
     auto* blink = badge.AddComponent<eng::TweenAlpha>();
     blink->from = 1;
     blink->to = 0.2f;
@@ -431,23 +439,13 @@ void BuildScreens(eng::World& w, MenuManager& mm) {
     // high-score panel must leave the HUD (and its run) alive.
     mm.menus = {
         Once(w, "MainMenu", [&] { return MainMenu(w); }),
-        Once(w, "Store",
-             [&] { return Simple<_StoreManagers>(w, "Store", State::STORE, false, "STORE"); }),
+        Once(w, "Store", [&] { return StoreScreen(w); }),
         Once(w, "HUD", [&] { return Hud(w); }),
-        Once(w, "CharacterSelection",
-             [&] {
-                 return CharacterScreen(w);
-             }),
+        Once(w, "CharacterSelection", [&] { return CharacterScreen(w); }),
         Once(w, "GameOverPanel", [&] { return GameOverScreen(w); }),
         Once(w, "HighScorePanel", [&] { return HighScoreScreen(w); }),
-        Once(w, "MissionsPanel",
-             [&] {
-                 return MissionsScreen(w);
-             }),
-        Once(w, "DailyChallengePanel",
-             [&] {
-                 return DailyScreen(w);
-             }),
+        Once(w, "MissionsPanel", [&] { return MissionsScreen(w); }),
+        Once(w, "DailyChallengePanel", [&] { return DailyScreen(w); }),
         Once(w, "ExitPopUp", [&] { return ExitScreen(w); }),
     };
 }
