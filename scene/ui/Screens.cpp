@@ -82,14 +82,6 @@ eng::Text& Counter(eng::World& w, GameObject& parent, const char* name, Vec2 anc
     return t;
 }
 
-// A plain screen for a feature still to come: its title and a way back.
-void BackOnlyScreen(GameObject& root, eng::World& w, const char* title, BaseMenu& screen) {
-    Paint(Fill(w, root, "Shade"), kShade);
-    GameObject& panel = Dialog(w, root, "Panel", {460, 560}, title);
-    MakeButton<&BaseMenu::BackBtnPressed>(w, panel, "BackButton", "BACK", {0.5f, 0}, {0, 70},
-                                          {240, 84}, kOrange, &screen);
-}
-
 BaseMenu* MainMenu(eng::World& w) {
     GameObject& root = ScreenRoot(w, "MainMenu");
     auto& s = Attach<MainMenuScreen>(root, State::MainMenu, false);
@@ -405,14 +397,6 @@ BaseMenu* GameOverScreen(eng::World& w) {
             .gameObject());
     s.videoAdsPopUp = Hidden(Rect(w, root, "VideoAdsPopUp", {0.5f, 0.5f}, {0, 0}, {300, 80}));
     s.rateUsPop = Hidden(Rect(w, root, "RateUs", {0.5f, 0.5f}, {0, 0}, {300, 80}));
-    return &s;
-}
-
-template <class Screen>
-BaseMenu* Simple(eng::World& w, const char* name, State state, bool popup, const char* title) {
-    GameObject& root = ScreenRoot(w, name);
-    auto& s = Attach<Screen>(root, state, popup);
-    BackOnlyScreen(root, w, title, s);
     return &s;
 }
 
