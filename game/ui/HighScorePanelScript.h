@@ -17,7 +17,7 @@ class HighScorePanelScript : public BaseMenu {
     std::vector<eng::ObjectRef> bestScoreCharacters;
     eng::Ref<eng::Text> bestScoreShow;
     // Where the model stands, in the camera's own frame.
-    eng::Vec3 modelOffset{0, -2.6f, 8.5f};
+    eng::Vec3 modelOffset{0, -3.2f, 10.5f};
 
     // The set-up runs each time the panel shows: it shows the record just stored.
     void OnEnable() override;
