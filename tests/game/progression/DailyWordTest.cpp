@@ -157,3 +157,25 @@ TEST(DailyWord, ClaimPaysTheLadderStepOnceAndOnlyWhenDue) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DailyWord, AnUnclaimedRewardIsLostAtTheNextDay) {
+    LiveRun r;
+    r.Frames(2);
+    r.prefs->SetInt("coins", 0);
+    for (size_t i = 0; i < Daily().word->Alphabets.size(); ++i)
+        Daily().UpdateIndexValue(static_cast<int>(i));
+    EXPECT_EQ(Prefs(r, "rewardDailyChallenge"), 1);
+    r.clock.Set({2026, 12, 24, 9, 0, 0});
+    r.w().LoadScene(r.w().activeSceneIndex());
+    r.Reloaded();
+    EXPECT_EQ(Prefs(r, "rewardDailyChallenge"), 0);
+    EXPECT_EQ(Prefs(r, "getRewardDailyChallenge"), 1) << "the ladder step stays";
+    MenuManager::Instance()->PushMenu(State::DailyChallengePannel);
+    r.Frames(2);
+    DailyMissionPanelScript::Instance()->rewardBtnClick();
+    EXPECT_EQ(Prefs(r, "coins"), 0);
+}
+
+}  // namespace
