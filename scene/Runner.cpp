@@ -193,6 +193,8 @@ void BuildRunner(eng::World& w, GameObject& canvas) {
     sm->_Slide = SoundClip(art::SoundId::slide);
     sm->unicornPowerUpSound = SoundClip(art::SoundId::flight);
     sm->alphabetSound = SoundClip(art::SoundId::letter);
+    sm->_hitCar = SoundClip(art::SoundId::hit);
+    sm->_deathSound = SoundClip(art::SoundId::death);
 
     // The self-contained set of named effects for scene controls. It carries
     // no music of its own: the sound manager above plays the game's.
@@ -210,6 +212,8 @@ void BuildRunner(eng::World& w, GameObject& canvas) {
     fx->_jumpSound = SoundClip(art::SoundId::jump);
     fx->_SlideSound = SoundClip(art::SoundId::slide);
     fx->_flying = SoundClip(art::SoundId::flight);
+    fx->_hitCar = SoundClip(art::SoundId::hit);
+    fx->_deathSound = SoundClip(art::SoundId::death);
 }
 
 }  // namespace scene

@@ -147,6 +147,21 @@ std::shared_ptr<eng::AudioClip> Make(art::SoundId id) {
         b.Tone(0, 1.0f, 110, 110, 0.18f, 0);
         return b.Make("flight");
     }
+    if (id == SoundId::hit) {
+        // A heavy thud with a crunch on top.
+        Builder b(0.45f);
+        b.Noise(0, 0.45f, 1.6f, 0.06f, 9);
+        b.Tone(0, 0.35f, 140, 38, 0.9f, 9);
+        b.Noise(0, 0.12f, 0.5f, 0.6f, 30);
+        return b.Make("hit");
+    }
+    if (id == SoundId::death) {
+        // A falling wail, a moment after the hit.
+        Builder b(0.9f);
+        b.Tone(0.15f, 0.7f, 620, 140, 0.32f, 3, true);
+        b.Tone(0.15f, 0.7f, 310, 70, 0.2f, 3);
+        return b.Make("death");
+    }
     return nullptr;
 }
 

@@ -1,5 +1,7 @@
 #include "game/runner/CameraFollowScript.h"
 
+#include <cmath>
+
 #include "engine/core/World.h"
 #include "engine/physics/CharacterController.h"
 #include "game/core/GameManager.h"
@@ -23,6 +25,33 @@ void CameraFollowScript::Awake() {
 }
 
 void CameraFollowScript::LateUpdate() {
+    // The follow works on the true position: last frame's shake comes off first.
+    if (!(shakeApplied_ == eng::Vec3{})) {
+        transform().SetPosition(transform().position() - shakeApplied_);
+        shakeApplied_ = {};
+    }
+    Follow();
+    ApplyShake();
+}
+
+void CameraFollowScript::Shake(float seconds, float amplitude) {
+    shakeLeft_ = shakeLength_ = seconds;
+    shakeAmplitude_ = amplitude;
+}
+
+void CameraFollowScript::ApplyShake() {
+    if (shakeLeft_ <= 0 || eng::Time::timeScale() == 0) return;
+    shakeLeft_ -= eng::Time::unscaledDeltaTime();
+    if (shakeLeft_ <= 0) return;
+    // Two unrelated wobbles that die away; no draw from the game's random
+    // generator, so a seeded run stays the same run.
+    const float t = shakeLength_ - shakeLeft_, fade = shakeLeft_ / shakeLength_;
+    const float a = shakeAmplitude_ * fade * fade;
+    shakeApplied_ = {std::sin(t * 71.0f) * a, std::sin(t * 53.0f + 1.3f) * a * 0.6f, 0};
+    transform().SetPosition(transform().position() + shakeApplied_);
+}
+
+void CameraFollowScript::Follow() {
     GameManager* gm = GameManager::Instance();
     eng::GameObject* t = target.get();
     if (!gm || gm->currentState != GameManager::GameState::HUDController || !t) return;

@@ -13,8 +13,17 @@ class CameraFollowScript : public eng::Component {
 
     void Awake() override;
     void LateUpdate() override;
+    // A short shake on top of the follow (a crash), on unscaled time; it
+    // stands still, and the camera with it, while the game is paused.
+    void Shake(float seconds, float amplitude);
+    bool shaking() const { return shakeLeft_ > 0; }
 
   private:
+    void Follow();
+    void ApplyShake();
+
+    float shakeLeft_ = 0, shakeLength_ = 0, shakeAmplitude_ = 0;
+    eng::Vec3 shakeApplied_;
     float distance = 0;
     float height = 0;
     float currentHeight = 0;

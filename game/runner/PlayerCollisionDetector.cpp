@@ -13,6 +13,7 @@
 #include "game/core/GamePlayManager.h"
 #include "game/powerups/PlayerPowerManager.h"
 #include "game/progression/_DailyChallengeManager.h"
+#include "game/runner/CameraFollowScript.h"
 #include "game/runner/PlayerScript.h"
 #include "game/ui/GamePlayGUI.h"
 #include "game/ui/HudController.h"
@@ -52,8 +53,18 @@ eng::Animation* PlayerCollisionDetector::PlayAnim() {
 }
 
 void PlayerCollisionDetector::FatalHit() {
+    // The crash is heard and felt once, when it ends a live run.
+    const bool live = Game::gameState == Game::GameState::Playing;
     if (GamePlayManager* gpm = GamePlayManager::Instance()) gpm->GameIsOver();
     if (eng::Animation* a = PlayAnim()) a->Play("DeathOne_d1");
+    if (!live) return;
+    if (SoundManager* sound = SoundManager::Instance()) {
+        sound->Play_OneShot(sound->_hitCar);
+        sound->Play_OneShot(sound->_deathSound);
+    }
+    if (eng::Camera* cam = eng::Camera::main())
+        if (auto* follow = cam->gameObject().GetComponent<CameraFollowScript>())
+            follow->Shake(kCrashShakeSeconds, kCrashShakeAmplitude);
 }
 
 void PlayerCollisionDetector::MissionCount(const char* key, int& counter) {

@@ -44,6 +44,9 @@ class PlayerCollisionDetector : public eng::Component {
     // Counts a pickup towards a mission that is still locked.
     static void MissionCount(const char* key, int& counter);
 
+    // The camera's shake when a crash ends the run.
+    static constexpr float kCrashShakeSeconds = 0.45f, kCrashShakeAmplitude = 0.45f;
+
   private:
     eng::Animation* PlayAnim();
     void FatalHit();

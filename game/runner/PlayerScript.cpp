@@ -58,6 +58,10 @@ void PlayerScript::Start() {
 }
 
 void PlayerScript::Update() {
+    if (Game::gameState == Game::GameState::GameOver) {
+        FallAfterHit();
+        return;
+    }
     if (!Playing()) return;
     GameManager* gm = GameManager::Instance();
     eng::CharacterController* cc = controller.get();
@@ -100,6 +104,27 @@ void PlayerScript::Update() {
         if (PlayerPowerManager* ppm = PlayerPowerManager::instance())
             ppm->isJetPackJustTurnedOff = false;
         gravity = gm->gravity;
+    }
+}
+
+// A hit in the air leaves the runner where it stopped along the track, but
+// not hanging there: she drops straight to the ground. Her stored velocity
+// stays as it was for a continue.
+void PlayerScript::FallAfterHit() {
+    GameManager* gm = GameManager::Instance();
+    eng::CharacterController* cc = controller.get();
+    if (!gm || !cc || cc->isGrounded() || JetpackOn()) {
+        deathFallSpeed_ = 0;
+        return;
+    }
+    const float dt = eng::Time::deltaTime();
+    const float v0 = deathFallSpeed_;
+    deathFallSpeed_ = std::max(v0 - gm->gravity * dt, kTerminalFallSpeed);
+    cc->Move({0, (v0 + deathFallSpeed_) * 0.5f * dt, 0});
+    eng::Vec3 p = transform().position();
+    if (p.y < kFloorHeight) {
+        p.y = kFloorHeight;
+        transform().SetPosition(p);
     }
 }
 

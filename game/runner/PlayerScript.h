@@ -58,9 +58,11 @@ class PlayerScript : public eng::Component {
   private:
     void PlayJumpSound();
     float VerticalStep(float dt, float g);
+    void FallAfterHit();
 
     float gravity = 0;
     eng::Vec3 moveDirection;
     bool jumpJustPressed = false;
+    float deathFallSpeed_ = 0;
     static inline eng::Ref<PlayerScript> instance_;
 };

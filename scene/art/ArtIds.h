@@ -47,7 +47,7 @@ enum class PictureId : uint8_t {
 #undef LANES_ID
 };
 
-#define LANES_SOUNDS(X) X(bgm) X(click) X(coin) X(jump) X(highscore) X(slide) X(flight) X(letter)
+#define LANES_SOUNDS(X) X(bgm) X(click) X(coin) X(jump) X(highscore) X(slide) X(flight) X(letter) X(hit) X(death)
 
 enum class SoundId : uint8_t {
 #define LANES_ID(n) n,

@@ -6,6 +6,7 @@
 #include "engine/animation/Animation.h"
 #include "game/audio/SoundManager.h"
 #include "game/powerups/PlayerPowerManager.h"
+#include "game/runner/CameraFollowScript.h"
 #include "game/runner/PlayerCollisionDetector.h"
 #include "game/ui/GamePlayGUI.h"
 #include "game/ui/HudController.h"
@@ -64,6 +65,66 @@ TEST(CollisionRules, ObstaclesEndTheRunUnlessTheRunnerIsProtected) {
         EXPECT_EQ(Game::gameState.get(), c.fatal ? Run::GameOver : Run::Playing);
         EXPECT_EQ(t.Dying(), c.fatal);
     }
+}
+
+TEST(CollisionRules, ACrashIsHeardOnceWhenItEndsTheRun) {
+    Contacts t;
+    t.RecordSounds();
+    t.rules().OnTriggerEnter(t.Far("Train"));
+    std::vector<eng::SoundEvent> sounds = t.Sounds();
+    EXPECT_EQ(LiveRun::Count(sounds, "oneshot", "hit", "oneshot"), 1);
+    EXPECT_EQ(LiveRun::Count(sounds, "oneshot", "death", "oneshot"), 1);
+    // A second obstacle met while the run is already over is silent.
+    t.rules().OnTriggerEnter(t.Far("Car"));
+    sounds = t.Sounds();
+    EXPECT_EQ(LiveRun::Count(sounds, "oneshot", "hit", "oneshot"), 0);
+    EXPECT_TRUE(t.Dying());
+}
+
+TEST(CollisionRules, ACrashShakesTheCameraBrieflyAndNotInAPause) {
+    for (bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "paused at once" : "running");
+        Contacts t;
+        auto* follow = t.w().FindObjectOfType<CameraFollowScript>();
+        ASSERT_NE(follow, nullptr);
+        eng::Transform& cam = follow->transform();
+        t.rules().OnTriggerEnter(t.Far("Train"));
+        if (paused) eng::Time::SetTimeScale(0);
+        std::vector<eng::Vec3> seen;
+        for (int i = 0; i < 30; ++i) {  // half a second
+            t.Frames(1);
+            seen.push_back(cam.position());
+        }
+        t.Frames(6);
+        const eng::Vec3 rest = cam.position();
+        float most = 0;
+        for (const eng::Vec3& p : seen) most = std::max(most, (p - rest).magnitude());
+        if (paused) {
+            EXPECT_EQ(most, 0.0f) << "the camera moved in a pause";
+            EXPECT_TRUE(follow->shaking()) << "the shake does not wait for the resume";
+        } else {
+            EXPECT_GT(most, 0.1f) << "no shake";
+            EXPECT_LT(most, 1.0f) << "a shake that throws the view";
+            EXPECT_FALSE(follow->shaking());
+            t.Frames(2);
+            EXPECT_EQ((cam.position() - rest).magnitude(), 0.0f) << "the shake left the camera off";
+        }
+        eng::Time::SetTimeScale(1);
+    }
+}
+
+TEST(CollisionRules, AHitInTheAirLetsTheRunnerFallToTheGround) {
+    Contacts t;
+    t.runner().UpSwiped();
+    t.Frames(12);
+    ASSERT_GT(t.pos().y, 1.0f) << "the jump did not lift the runner";
+    const float z = t.pos().z;
+    t.rules().OnTriggerEnter(t.Far("SmallBarigade"));
+    t.Seconds(1.5f);
+    EXPECT_NEAR(t.pos().y, PlayerScript::kFloorHeight, 0.05f);
+    EXPECT_TRUE(t.body().isGrounded());
+    EXPECT_NEAR(t.pos().z, z, 0.5f) << "she fell straight down, not on along the track";
+    EXPECT_EQ(Game::gameState.get(), Run::GameOver);
 }
 
 TEST(CollisionRules, SideColliderSendsTheRunnerBackEvenWhenFlying) {
