@@ -15,23 +15,10 @@ namespace {
 constexpr float kTau = 6.2831853f;
 constexpr float kBlendTime = 0.12f;
 
-using P = Pose;
-
 struct Key {
     float at;
-    std::initializer_list<std::pair<int, float>> set;
+    Pose pose;
 };
-
-// A pose from the standing one with some values changed.
-Pose Make(std::initializer_list<std::pair<int, float>> set) {
-    Pose p;
-    p[P::Flame] = 1;
-    p[P::ArmLOut] = p[P::ArmROut] = 8;
-    p[P::ElbowL] = p[P::ElbowR] = -12;
-    p[P::Tail] = 12;
-    for (auto& [i, v] : set) p[i] = v;
-    return p;
-}
 
 float Smooth(float t) {
     return t * t * (3 - 2 * t);
@@ -39,7 +26,8 @@ float Smooth(float t) {
 
 Pose Lerp(const Pose& a, const Pose& b, float t) {
     Pose r;
-    for (size_t i = 0; i < r.v.size(); ++i) r.v[i] = a.v[i] + (b.v[i] - a.v[i]) * t;
+    for (const PoseMember& m : kPoseMembers)
+        r.*m.value = a.*m.value + (b.*m.value - a.*m.value) * t;
     return r;
 }
 
@@ -48,272 +36,265 @@ Pose Keys(std::initializer_list<Key> keys, float phase) {
     const Key* prev = keys.begin();
     for (const Key* k = keys.begin(); k != keys.end(); ++k) {
         if (phase <= k->at) {
-            if (k == keys.begin()) return Make(k->set);
+            if (k == keys.begin()) return k->pose;
             float span = k->at - prev->at;
             float t = span > 0 ? (phase - prev->at) / span : 1;
-            return Lerp(Make(prev->set), Make(k->set), Smooth(t));
+            return Lerp(prev->pose, k->pose, Smooth(t));
         }
         prev = k;
     }
-    return Make(prev->set);
+    return prev->pose;
 }
 
 Pose Run(float phase, bool heavy) {
     const float a = phase * kTau, s = std::sin(a), c = std::cos(a);
     const float swing = heavy ? 38 : 48;
-    Pose p = Make({});
-    p[P::LegL] = -swing * s;
-    p[P::LegR] = swing * s;
-    p[P::KneeL] = 25 + 55 * std::fmax(0.0f, s);
-    p[P::KneeR] = 25 + 55 * std::fmax(0.0f, -s);
-    p[P::ArmL] = swing * 0.9f * s;
-    p[P::ArmR] = -swing * 0.9f * s;
-    p[P::ElbowL] = -75 - 15 * s;
-    p[P::ElbowR] = -75 + 15 * s;
-    p[P::ArmLOut] = p[P::ArmROut] = 12;
-    p[P::BodyY] = 0.14f * std::fabs(c) - 0.1f;
-    p[P::Spine] = heavy ? 18 : 12;
-    p[P::BodyRoll] = 3 * s;
-    p[P::Head] = -6;
-    p[P::Tail] = 35 + 12 * std::sin(2 * a + 1);
+    Pose p = Pose{};
+    p.legL = -swing * s;
+    p.legR = swing * s;
+    p.kneeL = 25 + 55 * std::fmax(0.0f, s);
+    p.kneeR = 25 + 55 * std::fmax(0.0f, -s);
+    p.armL = swing * 0.9f * s;
+    p.armR = -swing * 0.9f * s;
+    p.elbowL = -75 - 15 * s;
+    p.elbowR = -75 + 15 * s;
+    p.armLOut = p.armROut = 12;
+    p.bodyY = 0.14f * std::fabs(c) - 0.1f;
+    p.spine = heavy ? 18 : 12;
+    p.bodyRoll = 3 * s;
+    p.head = -6;
+    p.tail = 35 + 12 * std::sin(2 * a + 1);
     return p;
 }
 
 Pose Fly(float phase) {
     const float a = phase * kTau;
-    Pose p = Make({{P::BodyPitch, 38},
-                   {P::Spine, 6},
-                   {P::Head, -30},
-                   {P::ArmL, 25},
-                   {P::ArmR, 25},
-                   {P::ArmLOut, 55},
-                   {P::ArmROut, 55},
-                   {P::ElbowL, -15},
-                   {P::ElbowR, -15},
-                   {P::KneeL, 25},
-                   {P::KneeR, 40},
-                   {P::Tail, 70}});
-    p[P::LegL] = 12 + 6 * std::sin(a);
-    p[P::LegR] = 22 - 6 * std::sin(a);
-    p[P::BodyY] = 0.15f * std::sin(a);
-    p[P::BodyRoll] = 4 * std::sin(a + 0.7f);
-    p[P::Tail] += 10 * std::sin(2 * a);
-    p[P::Flame] = 1 + 0.3f * std::sin(8 * a) + 0.15f * std::sin(19 * a);
+    Pose p = Pose{.bodyPitch = 38,
+                  .spine = 6,
+                  .head = -30,
+                  .armL = 25,
+                  .armLOut = 55,
+                  .elbowL = -15,
+                  .armR = 25,
+                  .armROut = 55,
+                  .elbowR = -15,
+                  .kneeL = 25,
+                  .kneeR = 40,
+                  .tail = 70};
+    p.legL = 12 + 6 * std::sin(a);
+    p.legR = 22 - 6 * std::sin(a);
+    p.bodyY = 0.15f * std::sin(a);
+    p.bodyRoll = 4 * std::sin(a + 0.7f);
+    p.tail += 10 * std::sin(2 * a);
+    p.flame = 1 + 0.3f * std::sin(8 * a) + 0.15f * std::sin(19 * a);
     return p;
 }
 
 Pose Jump(float t) {
-    return Keys({{0.0f,
-                  {{P::LegL, -20},
-                   {P::KneeL, 40},
-                   {P::LegR, 30},
-                   {P::KneeR, 60},
-                   {P::ArmL, -40},
-                   {P::ArmR, 40},
-                   {P::Spine, 15},
-                   {P::BodyY, -0.2f}}},
-                 {0.2f,
-                  {{P::LegL, -10},
-                   {P::KneeL, 10},
-                   {P::LegR, 25},
-                   {P::KneeR, 35},
-                   {P::ArmL, -160},
-                   {P::ArmR, -150},
-                   {P::ArmLOut, 20},
-                   {P::ArmROut, 25},
-                   {P::Tail, 60}}},
-                 {0.5f,
-                  {{P::LegL, -75},
-                   {P::KneeL, 105},
-                   {P::LegR, -45},
-                   {P::KneeR, 115},
-                   {P::ArmL, -60},
-                   {P::ArmR, -75},
-                   {P::ArmLOut, 40},
-                   {P::ArmROut, 40},
-                   {P::ElbowL, -40},
-                   {P::ElbowR, -40},
-                   {P::Spine, 20},
-                   {P::BodyY, 0.2f},
-                   {P::Tail, 75}}},
-                 {0.85f,
-                  {{P::LegL, -30},
-                   {P::KneeL, 40},
-                   {P::LegR, -15},
-                   {P::KneeR, 30},
-                   {P::ArmL, -30},
-                   {P::ArmR, -20},
-                   {P::ArmLOut, 50},
-                   {P::ArmROut, 50},
-                   {P::Spine, 10},
-                   {P::Tail, 50}}},
-                 {1.0f,
-                  {{P::KneeL, 20},
-                   {P::KneeR, 20},
-                   {P::ElbowL, -60},
-                   {P::ElbowR, -60},
-                   {P::Spine, 12},
-                   {P::Tail, 35}}}},
-                t);
+    return Keys(
+        {{0.0f,
+          {.bodyY = -0.2f,
+           .spine = 15,
+           .armL = -40,
+           .armR = 40,
+           .legL = -20,
+           .kneeL = 40,
+           .legR = 30,
+           .kneeR = 60}},
+         {0.2f,
+          {.armL = -160,
+           .armLOut = 20,
+           .armR = -150,
+           .armROut = 25,
+           .legL = -10,
+           .kneeL = 10,
+           .legR = 25,
+           .kneeR = 35,
+           .tail = 60}},
+         {0.5f,
+          {.bodyY = 0.2f,
+           .spine = 20,
+           .armL = -60,
+           .armLOut = 40,
+           .elbowL = -40,
+           .armR = -75,
+           .armROut = 40,
+           .elbowR = -40,
+           .legL = -75,
+           .kneeL = 105,
+           .legR = -45,
+           .kneeR = 115,
+           .tail = 75}},
+         {0.85f,
+          {.spine = 10,
+           .armL = -30,
+           .armLOut = 50,
+           .armR = -20,
+           .armROut = 50,
+           .legL = -30,
+           .kneeL = 40,
+           .legR = -15,
+           .kneeR = 30,
+           .tail = 50}},
+         {1.0f, {.spine = 12, .elbowL = -60, .elbowR = -60, .kneeL = 20, .kneeR = 20, .tail = 35}}},
+        t);
 }
 
 Pose Roll(float t) {
     return Keys({{0.0f,
-                  {{P::Spine, 40},
-                   {P::BodyY, -0.4f},
-                   {P::LegL, -60},
-                   {P::KneeL, 100},
-                   {P::LegR, -60},
-                   {P::KneeR, 100},
-                   {P::ArmL, -80},
-                   {P::ArmR, -80},
-                   {P::ElbowL, -90},
-                   {P::ElbowR, -90}}},
+                  {.bodyY = -0.4f,
+                   .spine = 40,
+                   .armL = -80,
+                   .elbowL = -90,
+                   .armR = -80,
+                   .elbowR = -90,
+                   .legL = -60,
+                   .kneeL = 100,
+                   .legR = -60,
+                   .kneeR = 100}},
                  {0.15f,
-                  {{P::BodyY, -0.95f},
-                   {P::Spine, 65},
-                   {P::Head, 35},
-                   {P::LegL, -115},
-                   {P::KneeL, 145},
-                   {P::LegR, -110},
-                   {P::KneeR, 145},
-                   {P::ArmL, -100},
-                   {P::ArmR, -100},
-                   {P::ElbowL, -120},
-                   {P::ElbowR, -120},
-                   {P::Tail, 80}}},
+                  {.bodyY = -0.95f,
+                   .spine = 65,
+                   .head = 35,
+                   .armL = -100,
+                   .elbowL = -120,
+                   .armR = -100,
+                   .elbowR = -120,
+                   .legL = -115,
+                   .kneeL = 145,
+                   .legR = -110,
+                   .kneeR = 145,
+                   .tail = 80}},
                  {0.65f,
-                  {{P::BodyPitch, 360},
-                   {P::BodyY, -0.95f},
-                   {P::Spine, 65},
-                   {P::Head, 35},
-                   {P::LegL, -115},
-                   {P::KneeL, 145},
-                   {P::LegR, -110},
-                   {P::KneeR, 145},
-                   {P::ArmL, -100},
-                   {P::ArmR, -100},
-                   {P::ElbowL, -120},
-                   {P::ElbowR, -120},
-                   {P::Tail, 80}}},
+                  {.bodyY = -0.95f,
+                   .bodyPitch = 360,
+                   .spine = 65,
+                   .head = 35,
+                   .armL = -100,
+                   .elbowL = -120,
+                   .armR = -100,
+                   .elbowR = -120,
+                   .legL = -115,
+                   .kneeL = 145,
+                   .legR = -110,
+                   .kneeR = 145,
+                   .tail = 80}},
                  {0.85f,
-                  {{P::BodyPitch, 360},
-                   {P::BodyY, -0.35f},
-                   {P::Spine, 30},
-                   {P::LegL, -40},
-                   {P::KneeL, 70},
-                   {P::LegR, -30},
-                   {P::KneeR, 60},
-                   {P::ArmL, -40},
-                   {P::ArmR, -30},
-                   {P::ElbowL, -70},
-                   {P::ElbowR, -70}}},
+                  {.bodyY = -0.35f,
+                   .bodyPitch = 360,
+                   .spine = 30,
+                   .armL = -40,
+                   .elbowL = -70,
+                   .armR = -30,
+                   .elbowR = -70,
+                   .legL = -40,
+                   .kneeL = 70,
+                   .legR = -30,
+                   .kneeR = 60}},
                  {1.0f,
-                  {{P::BodyPitch, 360},
-                   {P::KneeL, 20},
-                   {P::KneeR, 20},
-                   {P::ElbowL, -60},
-                   {P::ElbowR, -60},
-                   {P::Spine, 12},
-                   {P::Tail, 35}}}},
+                  {.bodyPitch = 360,
+                   .spine = 12,
+                   .elbowL = -60,
+                   .elbowR = -60,
+                   .kneeL = 20,
+                   .kneeR = 20,
+                   .tail = 35}}},
                 t);
 }
 
 Pose Death(float t) {
-    return Keys(
-        {{0.0f,
-          {{P::KneeL, 20}, {P::KneeR, 20}, {P::ElbowL, -60}, {P::ElbowR, -60}, {P::Spine, 12}}},
-         {0.12f,
-          {{P::BodyPitch, -15},
-           {P::BodyZ, -0.3f},
-           {P::Spine, -25},
-           {P::Head, -30},
-           {P::ArmL, -150},
-           {P::ArmR, -140},
-           {P::ArmLOut, 40},
-           {P::ArmROut, 45},
-           {P::LegL, -30},
-           {P::KneeL, 20},
-           {P::LegR, 10},
-           {P::KneeR, 15},
-           {P::Tail, 70}}},
-         {0.45f,
-          {{P::BodyPitch, -60},
-           {P::BodyY, -0.6f},
-           {P::BodyZ, -0.8f},
-           {P::Spine, -10},
-           {P::ArmL, -170},
-           {P::ArmR, -165},
-           {P::ArmLOut, 60},
-           {P::ArmROut, 60},
-           {P::LegL, -40},
-           {P::KneeL, 10},
-           {P::LegR, -30},
-           {P::KneeR, 10},
-           {P::Tail, 90}}},
-         {0.7f,
-          {{P::BodyPitch, -86},
-           {P::BodyY, -1.3f},
-           {P::BodyZ, -1.2f},
-           {P::Head, 10},
-           {P::ArmL, -170},
-           {P::ArmR, -160},
-           {P::ArmLOut, 80},
-           {P::ArmROut, 75},
-           {P::LegL, -10},
-           {P::KneeL, 15},
-           {P::LegR, -25},
-           {P::KneeR, 30},
-           {P::LegLOut, 10},
-           {P::LegROut, 8},
-           {P::Tail, 100}}},
-         {1.0f,
-          {{P::BodyPitch, -88},
-           {P::BodyY, -1.32f},
-           {P::BodyZ, -1.2f},
-           {P::Head, 12},
-           {P::ArmL, -170},
-           {P::ArmR, -160},
-           {P::ArmLOut, 82},
-           {P::ArmROut, 78},
-           {P::LegL, -8},
-           {P::KneeL, 12},
-           {P::LegR, -22},
-           {P::KneeR, 28},
-           {P::LegLOut, 10},
-           {P::LegROut, 8},
-           {P::Tail, 100}}}},
-        t);
+    return Keys({{0.0f, {.spine = 12, .elbowL = -60, .elbowR = -60, .kneeL = 20, .kneeR = 20}},
+                 {0.12f,
+                  {.bodyZ = -0.3f,
+                   .bodyPitch = -15,
+                   .spine = -25,
+                   .head = -30,
+                   .armL = -150,
+                   .armLOut = 40,
+                   .armR = -140,
+                   .armROut = 45,
+                   .legL = -30,
+                   .kneeL = 20,
+                   .legR = 10,
+                   .kneeR = 15,
+                   .tail = 70}},
+                 {0.45f,
+                  {.bodyY = -0.6f,
+                   .bodyZ = -0.8f,
+                   .bodyPitch = -60,
+                   .spine = -10,
+                   .armL = -170,
+                   .armLOut = 60,
+                   .armR = -165,
+                   .armROut = 60,
+                   .legL = -40,
+                   .kneeL = 10,
+                   .legR = -30,
+                   .kneeR = 10,
+                   .tail = 90}},
+                 {0.7f,
+                  {.bodyY = -1.3f,
+                   .bodyZ = -1.2f,
+                   .bodyPitch = -86,
+                   .head = 10,
+                   .armL = -170,
+                   .armLOut = 80,
+                   .armR = -160,
+                   .armROut = 75,
+                   .legL = -10,
+                   .legLOut = 10,
+                   .kneeL = 15,
+                   .legR = -25,
+                   .legROut = 8,
+                   .kneeR = 30,
+                   .tail = 100}},
+                 {1.0f,
+                  {.bodyY = -1.32f,
+                   .bodyZ = -1.2f,
+                   .bodyPitch = -88,
+                   .head = 12,
+                   .armL = -170,
+                   .armLOut = 82,
+                   .armR = -160,
+                   .armROut = 78,
+                   .legL = -8,
+                   .legLOut = 10,
+                   .kneeL = 12,
+                   .legR = -22,
+                   .legROut = 8,
+                   .kneeR = 28,
+                   .tail = 100}}},
+                t);
 }
 
 Pose Pick(float t) {
-    return Keys({{0.0f, {{P::Spine, 15}}},
+    return Keys({{0.0f, {.spine = 15}},
                  {0.4f,
-                  {{P::Spine, 65},
-                   {P::BodyY, -0.5f},
-                   {P::KneeL, 50},
-                   {P::KneeR, 50},
-                   {P::LegL, -30},
-                   {P::LegR, -20},
-                   {P::ArmL, -80},
-                   {P::ArmR, -85},
-                   {P::ElbowL, -20},
-                   {P::ElbowR, -20}}},
-                 {1.0f, {{P::Spine, 15}}}},
+                  {.bodyY = -0.5f,
+                   .spine = 65,
+                   .armL = -80,
+                   .elbowL = -20,
+                   .armR = -85,
+                   .elbowR = -20,
+                   .legL = -30,
+                   .kneeL = 50,
+                   .legR = -20,
+                   .kneeR = 50}},
+                 {1.0f, {.spine = 15}}},
                 t);
 }
 
 // The unicorn gallops; its legs use the arm and leg slots (front, back).
 Pose Gallop(float phase) {
     const float a = phase * kTau, s = std::sin(a);
-    Pose p = Make({});
-    p[P::ArmL] = -35 * s;
-    p[P::ArmR] = -35 * std::sin(a + 0.6f);
-    p[P::LegL] = 35 * std::sin(a + 2.6f);
-    p[P::LegR] = 35 * std::sin(a + 3.2f);
-    p[P::BodyY] = 0.25f * std::fabs(std::cos(a));
-    p[P::BodyPitch] = 5 * s;
-    p[P::Tail] = 30 + 15 * std::sin(a + 1);
+    Pose p = Pose{};
+    p.armL = -35 * s;
+    p.armR = -35 * std::sin(a + 0.6f);
+    p.legL = 35 * std::sin(a + 2.6f);
+    p.legR = 35 * std::sin(a + 3.2f);
+    p.bodyY = 0.25f * std::fabs(std::cos(a));
+    p.bodyPitch = 5 * s;
+    p.tail = 30 + 15 * std::sin(a + 1);
     return p;
 }
 
@@ -321,10 +302,6 @@ float WrapAngle(float d) {
     while (d > 180) d -= 360;
     while (d < -180) d += 360;
     return d;
-}
-
-bool IsAngle(int i) {
-    return i != P::BodyY && i != P::BodyZ && i != P::Flame;
 }
 
 }  // namespace
@@ -339,9 +316,9 @@ Pose PoseFor(Rig rig, const std::string& clip, float phase, float time) {
     if (clip == "Flying_d1") return Fly(phase);
     if (clip == "DeathOne_d1") return Death(phase);
     if (clip == "Pick") return Pick(phase);
-    Pose p = Make({});
-    p[P::Spine] = 2 * std::sin(time * 2.1f);
-    p[P::Head] = 3 * std::sin(time * 1.3f);
+    Pose p = Pose{};
+    p.spine = 2 * std::sin(time * 2.1f);
+    p.head = 3 * std::sin(time * 1.3f);
     return p;
 }
 
@@ -383,9 +360,9 @@ void ModelPose::LateUpdate() {
         shown_ = target;
     } else {
         const float t = Smooth(blend_);
-        for (int i = 0; i < P::Count; ++i) {
-            float a = from_[i], b = target[i];
-            shown_[i] = IsAngle(i) ? a + WrapAngle(b - a) * t : a + (b - a) * t;
+        for (const PoseMember& m : kPoseMembers) {
+            const float a = from_.*m.value, b = target.*m.value;
+            shown_.*m.value = m.angle ? a + WrapAngle(b - a) * t : a + (b - a) * t;
         }
     }
     Apply(shown_);
@@ -402,30 +379,30 @@ void ModelPose::Apply(const Pose& p) {
     if (eng::GameObject* o = pelvis.get()) {
         // The chaser keeps to the ground when the runner he follows flies.
         const float lift = rig == Rig::Chaser ? -modelY : 0.0f;
-        o->transform().SetLocalPosition({0, pelvisHeight + p[P::BodyY] + lift, p[P::BodyZ]});
-        o->transform().SetLocalRotation(eng::Quat::Euler(p[P::BodyPitch], 0, p[P::BodyRoll]));
+        o->transform().SetLocalPosition({0, pelvisHeight + p.bodyY + lift, p.bodyZ});
+        o->transform().SetLocalRotation(eng::Quat::Euler(p.bodyPitch, 0, p.bodyRoll));
     }
-    Turn(spine, p[P::Spine]);
-    Turn(head, p[P::Head]);
-    Turn(tail, p[P::Tail]);
+    Turn(spine, p.spine);
+    Turn(head, p.head);
+    Turn(tail, p.tail);
     if (rig == Rig::Unicorn) {
         // Front legs in the arm slots, back legs in the leg slots.
-        Turn(hooves[0], p[P::ArmL]);
-        Turn(hooves[1], p[P::ArmR]);
-        Turn(hooves[2], p[P::LegL]);
-        Turn(hooves[3], p[P::LegR]);
+        Turn(hooves[0], p.armL);
+        Turn(hooves[1], p.armR);
+        Turn(hooves[2], p.legL);
+        Turn(hooves[3], p.legR);
     } else {
-        Turn(armL, p[P::ArmL], 0, -p[P::ArmLOut]);
-        Turn(armR, p[P::ArmR], 0, p[P::ArmROut]);
-        Turn(elbowL, p[P::ElbowL]);
-        Turn(elbowR, p[P::ElbowR]);
-        Turn(legL, p[P::LegL], 0, -p[P::LegLOut]);
-        Turn(legR, p[P::LegR], 0, p[P::LegROut]);
-        Turn(kneeL, p[P::KneeL]);
-        Turn(kneeR, p[P::KneeR]);
+        Turn(armL, p.armL, 0, -p.armLOut);
+        Turn(armR, p.armR, 0, p.armROut);
+        Turn(elbowL, p.elbowL);
+        Turn(elbowR, p.elbowR);
+        Turn(legL, p.legL, 0, -p.legLOut);
+        Turn(legR, p.legR, 0, p.legROut);
+        Turn(kneeL, p.kneeL);
+        Turn(kneeR, p.kneeR);
     }
     if (eng::GameObject* f = flame.get()) {
-        float len = p[P::Flame] < 0.2f ? 0.2f : p[P::Flame];
+        float len = p.flame < 0.2f ? 0.2f : p.flame;
         f->transform().SetLocalScale({1, len, 1});
     }
     // The blob shadow stays on the ground and shrinks as the model rises.

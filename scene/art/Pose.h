@@ -8,35 +8,46 @@
 namespace scene::art {
 
 // Joint angles in degrees (pitch about x unless named otherwise) and the
-// body's offsets; one value per animated degree of freedom.
+// body's offsets. The defaults are the standing pose, so a pose names only
+// what it changes: Pose{.spine = 40, .kneeL = 100}.
 struct Pose {
-    enum : int {
-        BodyY,      // pelvis height offset
-        BodyZ,      // pelvis forward offset
-        BodyPitch,  // whole body about the pelvis (rolls, falls)
-        BodyRoll,
-        Spine,  // lean of the upper body
-        Head,
-        ArmL,
-        ArmLOut,  // sideways lift
-        ElbowL,
-        ArmR,
-        ArmROut,
-        ElbowR,
-        LegL,
-        LegLOut,
-        KneeL,
-        LegR,
-        LegROut,
-        KneeR,
-        Tail,   // ponytail or mane
-        Flame,  // jetpack flame length
-        Count
-    };
-    std::array<float, Count> v{};
-    float& operator[](int i) { return v[static_cast<size_t>(i)]; }
-    float operator[](int i) const { return v[static_cast<size_t>(i)]; }
+    float bodyY = 0;      // pelvis height offset
+    float bodyZ = 0;      // pelvis forward offset
+    float bodyPitch = 0;  // whole body about the pelvis (rolls, falls)
+    float bodyRoll = 0;
+    float spine = 0;  // lean of the upper body
+    float head = 0;
+    float armL = 0;
+    float armLOut = 8;  // sideways lift
+    float elbowL = -12;
+    float armR = 0;
+    float armROut = 8;
+    float elbowR = -12;
+    float legL = 0;
+    float legLOut = 0;
+    float kneeL = 0;
+    float legR = 0;
+    float legROut = 0;
+    float kneeR = 0;
+    float tail = 12;  // ponytail or mane
+    float flame = 1;  // jetpack flame length
 };
+
+// One value of a pose, and whether it is an angle (blends the short way round).
+struct PoseMember {
+    float Pose::*value;
+    bool angle;
+};
+
+inline constexpr std::array<PoseMember, 20> kPoseMembers = {{
+    {&Pose::bodyY, false},   {&Pose::bodyZ, false},  {&Pose::bodyPitch, true},
+    {&Pose::bodyRoll, true}, {&Pose::spine, true},   {&Pose::head, true},
+    {&Pose::armL, true},     {&Pose::armLOut, true}, {&Pose::elbowL, true},
+    {&Pose::armR, true},     {&Pose::armROut, true}, {&Pose::elbowR, true},
+    {&Pose::legL, true},     {&Pose::legLOut, true}, {&Pose::kneeL, true},
+    {&Pose::legR, true},     {&Pose::legROut, true}, {&Pose::kneeR, true},
+    {&Pose::tail, true},     {&Pose::flame, false},
+}};
 
 enum class Rig : int32_t { Girl, Chaser, Unicorn };
 
