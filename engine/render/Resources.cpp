@@ -22,10 +22,24 @@ std::map<std::string, MeshEntry, std::less<>>& MeshTable() {
     static std::map<std::string, MeshEntry, std::less<>> table;
     return table;
 }
+uint64_t registered = 0;
 }  // namespace
+
+void Resources::ForEachMesh(const std::function<void(std::string_view)>& fn) {
+    for (const auto& [name, entry] : MeshTable()) fn(name);
+}
+
+void Resources::ForEachTexture(const std::function<void(std::string_view)>& fn) {
+    for (const auto& [name, entry] : Table()) fn(name);
+}
+
+uint64_t Resources::registrations() {
+    return registered;
+}
 
 void Resources::RegisterTexture(std::string name, TextureFactory make) {
     Table()[std::move(name)] = Entry{std::move(make), nullptr};
+    ++registered;
 }
 
 std::shared_ptr<Texture> Resources::LoadTexture(std::string_view name) {
@@ -40,6 +54,7 @@ std::shared_ptr<Texture> Resources::LoadTexture(std::string_view name) {
 
 void Resources::RegisterMesh(std::string name, MeshFactory make) {
     MeshTable()[std::move(name)] = MeshEntry{std::move(make), nullptr};
+    ++registered;
 }
 
 std::shared_ptr<Mesh> Resources::LoadMesh(std::string_view name) {

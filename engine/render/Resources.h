@@ -1,5 +1,6 @@
 #pragma once
 // Named pictures and meshes made in code, loaded by name like shipped resources.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,6 +26,11 @@ struct Resources {
     // line, when no such mesh is registered.
     static std::shared_ptr<Mesh> LoadMesh(std::string_view name);
     static bool HasMesh(std::string_view name);
+    // Every registered name, in name order: a renderer builds them all at load.
+    static void ForEachMesh(const std::function<void(std::string_view)>& fn);
+    static void ForEachTexture(const std::function<void(std::string_view)>& fn);
+    // Changes whenever a mesh or picture is registered.
+    static uint64_t registrations();
     static bool HasTexture(std::string_view name);
     // A mesh draws something: its own vertices, or the art registered under its name.
     static bool Resolves(const Mesh& mesh);

@@ -170,6 +170,7 @@ void Renderer::Release() {
     meshSlots_.clear();
     namedMeshes_.clear();
     textureSlots_.clear();
+    builtRegistrations_ = ~0ull;
 }
 
 bool Renderer::Init(std::string& error) {
@@ -406,7 +407,20 @@ Renderer::GpuMesh* Renderer::Upload(const eng::Mesh& m) {
     }
     glBindVertexArray(0);
     meshes_.push_back(std::move(g));
+    ++stats_.uploads;
     return meshes_.back().get();
+}
+
+void Renderer::BuildRegistered() {
+    builtRegistrations_ = eng::Resources::registrations();
+    eng::Resources::ForEachMesh([this](std::string_view name) {
+        const std::string key(name);
+        if (namedMeshes_.count(key)) return;
+        std::shared_ptr<eng::Mesh> art = eng::Resources::LoadMesh(name);
+        namedMeshes_.emplace(key, art ? Upload(*art) : nullptr);
+    });
+    eng::Resources::ForEachTexture(
+        [this](std::string_view name) { TextureFor(eng::Resources::LoadTexture(name)); });
 }
 
 Renderer::GpuMesh* Renderer::Resolve(const std::shared_ptr<eng::Mesh>& mesh) {
@@ -466,6 +480,7 @@ Renderer::GpuTexture* Renderer::TextureFor(const std::shared_ptr<eng::Texture>& 
             slot->gpu.hasAlpha = true;
             break;
         }
+    ++stats_.uploads;
     glBindTexture(GL_TEXTURE_2D, slot->gpu.id);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tex->width, tex->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  tex->pixels.data());
@@ -482,6 +497,8 @@ Renderer::GpuTexture* Renderer::TextureFor(const std::shared_ptr<eng::Texture>& 
 
 void Renderer::Render(eng::World& world, int width, int height) {
     stats_ = {};
+    // The art is built where a scene registers it, not mid-run when first seen.
+    if (eng::Resources::registrations() != builtRegistrations_) BuildRegistered();
     screenW_ = width;
     screenH_ = height;
     glViewport(0, 0, width, height);

@@ -32,6 +32,7 @@ struct FrameStats {
     int64_t triangles = 0;
     int objects = 0;  // mesh instances drawn
     int culled = 0;
+    int uploads = 0;  // meshes and pictures sent to the GPU
 };
 
 class Renderer {
@@ -72,6 +73,8 @@ class Renderer {
     struct Spark;
 
     void Warm();
+    // Every registered mesh and picture on the GPU before it is first drawn.
+    void BuildRegistered();
     GpuMesh* Resolve(const std::shared_ptr<eng::Mesh>& mesh);
     GpuMesh* Upload(const eng::Mesh& mesh);
     GpuTexture* TextureFor(const std::shared_ptr<eng::Texture>& tex);
@@ -115,6 +118,7 @@ class Renderer {
     std::vector<std::unique_ptr<GpuMesh>> meshes_;
     std::unordered_map<const eng::Texture*, std::unique_ptr<TextureSlot>> textureSlots_;
     size_t pruneAt_ = 256;
+    uint64_t builtRegistrations_ = ~0ull;
 
     // Per-frame scratch, kept between frames.
     std::vector<Instance> instances_;

@@ -265,9 +265,26 @@ TEST_F(EmptyTrackRenderTest, TheTrackBendsWholeUpToTheHorizon) {
         h_.renderer().SetSky(true);
         h_.Save(world, std::string("bend_") + c.name);
         const Holes holes = HolesInTheGround(world);
-        EXPECT_EQ(holes.pixels, 0) << "the track shows gaps to the sky, the highest at ("
-                                   << holes.x << ", " << holes.y << ") from the top left";
+        EXPECT_EQ(holes.pixels, 0) << "the track shows gaps to the sky, the highest at (" << holes.x
+                                   << ", " << holes.y << ") from the top left";
     }
+}
+
+TEST_F(RenderTest, EveryMeshIsBuiltBeforeTheRunMeetsIt) {
+    h_.Run("frames 2");
+    h_.Draw();
+    int uploads = 0;
+    std::string when;
+    // Every obstacle and pickup in sight, the runner flying and riding.
+    h_.Run("call MainMenuScreen.PlayButtonClicked\nframes 200");
+    for (const char* what : {"Train", "Car", "SmallBarigade", "LargeBarigade", "Coin",
+                             "MagnetPower", "DoubleCoin", "JatPackPower"}) {
+        h_.Run(std::string("spawn ") + what + " 0 40\nspawn " + what + " 2 60\nframes 20");
+        h_.Draw();
+        uploads += h_.stats().uploads;
+        if (h_.stats().uploads) when += std::string(" ") + what;
+    }
+    EXPECT_EQ(uploads, 0) << "meshes or pictures built mid-run, on meeting:" << when;
 }
 
 TEST_F(RenderTest, DrawingAFrameAllocatesNothing) {
