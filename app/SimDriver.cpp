@@ -155,6 +155,29 @@ std::optional<SimOptions> SimOptions::Parse(int argc, char** argv, std::string& 
                 if (error.empty()) error = "--fps takes an integer from 1 to 1000";
                 return std::nullopt;
             }
+        } else if (a == "--size") {
+            int w = 0, h = 0;
+            const size_t x = value(v) ? v.find('x') : std::string_view::npos;
+            if (x == std::string_view::npos || !ParseNumber(v.substr(0, x), w) ||
+                !ParseNumber(v.substr(x + 1), h) || w < 64 || h < 64 || w > 8192 || h > 8192) {
+                error = "--size takes WxH in pixels, each from 64 to 8192";
+                return std::nullopt;
+            }
+            o.width = w;
+            o.height = h;
+        } else if (a == "--safe-area") {
+            int top = 0, bottom = 0;
+            const size_t comma = value(v) ? v.find(',') : std::string_view::npos;
+            const bool ok = comma == std::string_view::npos
+                                ? ParseNumber(v, top)
+                                : ParseNumber(v.substr(0, comma), top) &&
+                                      ParseNumber(v.substr(comma + 1), bottom);
+            if (v.empty() || !ok || top < 0 || bottom < 0 || top + bottom >= o.height) {
+                error = "--safe-area takes TOP or TOP,BOTTOM in pixels";
+                return std::nullopt;
+            }
+            o.safeArea.top = top;
+            o.safeArea.bottom = bottom;
         } else if (a == "--test-blocks") {
             if (!value(v)) return std::nullopt;
             std::string_view list = v;
@@ -215,8 +238,9 @@ struct SimDriver::Impl {
         eng::Services services{store.get(), clock.get(), host.get()};
         session = std::make_unique<GameSession>(services, options.seed);
         eng::InputState& in = session->world().input();
-        in.screenWidth = kScreenWidth;
-        in.screenHeight = kScreenHeight;
+        in.screenWidth = options.width;
+        in.screenHeight = options.height;
+        in.safeArea = options.safeArea;
         if (!options.testBlocks.empty()) {
             if (BlockManager* bm = session->world().FindObjectOfType<BlockManager>(true))
                 bm->SetTestBlocks(options.testBlocks);
@@ -224,8 +248,6 @@ struct SimDriver::Impl {
                 eng::Log::Error("no block manager in the scene for --test-blocks");
         }
     }
-
-    static constexpr int kScreenWidth = 540, kScreenHeight = 960;
 
     // One frame with a single touch in `phase` at `p`.
     void TouchFrame(eng::TouchPhase phase, eng::Vec2 p, eng::Vec2 delta, int taps = 1) {
@@ -238,7 +260,7 @@ struct SimDriver::Impl {
 
     void Swipe(std::string_view dir) {
         eng::Vec2 d;
-        const float len = 0.15f * kScreenWidth;
+        const float len = 0.15f * static_cast<float>(options.width);
         if (dir == "up")
             d = {0, len};
         else if (dir == "down")
@@ -249,7 +271,8 @@ struct SimDriver::Impl {
             d = {len, 0};
         else
             return Error("swipe takes up, down, left or right");
-        eng::Vec2 start{kScreenWidth / 2.0f, kScreenHeight / 2.0f};
+        eng::Vec2 start{static_cast<float>(options.width) / 2,
+                        static_cast<float>(options.height) / 2};
         TouchFrame(eng::TouchPhase::Began, start, {});
         TouchFrame(eng::TouchPhase::Moved, start + d * 0.5f, d * 0.5f);
         TouchFrame(eng::TouchPhase::Ended, start + d, d * 0.5f);
@@ -270,7 +293,7 @@ struct SimDriver::Impl {
     // A tap is a touch and a pointer click at the centre of the play area.
     void Tap(int taps) {
         eng::InputState& in = session->world().input();
-        eng::Vec2 c{kScreenWidth / 2.0f, kScreenHeight / 2.0f};
+        eng::Vec2 c{static_cast<float>(options.width) / 2, static_cast<float>(options.height) / 2};
         in.mousePosition = c;
         in.mouseDown[0] = true;
         in.mouseHeld[0] = true;

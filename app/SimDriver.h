@@ -11,6 +11,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/HostBridge.h"
+#include "engine/core/Input.h"
 
 struct SimOptions {
     std::optional<std::filesystem::path> data;  // none: a temporary folder
@@ -18,6 +19,9 @@ struct SimOptions {
     std::optional<eng::LocalDateTime> now;  // none: the machine's local time
     std::string host = "none";              // none | VIVO | MI | OPPO
     int fps = 60;
+    // The screen in pixels and the edges a notch or the system's bars cover.
+    int width = 540, height = 960;
+    eng::SafeArea safeArea;
     std::vector<std::string> testBlocks;
     // A real host (the phone's) instead of the one `host` names.
     std::shared_ptr<eng::HostBridge> hostBridge;

@@ -35,11 +35,12 @@ struct Options {
     int width = 540, height = 960;
     bool fullscreen = false;
     std::string script, screenshot;
+    eng::SafeArea safeArea;  // the desktop has none; --safe-area plays a phone's
 };
 
 const char* const kUsage =
-    "usage: lanes [--data DIR] [--seed N] [--size WxH] [--fullscreen]\n"
-    "             [--script FILE] [--screenshot PATH]\n";
+    "usage: lanes [--data DIR] [--seed N] [--size WxH] [--safe-area TOP[,BOTTOM]]\n"
+    "             [--fullscreen] [--script FILE] [--screenshot PATH]\n";
 
 bool ParseSize(std::string_view v, int& w, int& h) {
     size_t x = v.find('x');
@@ -81,6 +82,23 @@ std::optional<Options> Parse(int argc, char** argv, std::string& error) {
                 error = "--size takes WxH (for example 540x960), not '" + std::string(*v) + "'";
                 return std::nullopt;
             }
+        } else if (a == "--safe-area") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            const size_t comma = v->find(',');
+            const std::string_view top = v->substr(0, comma),
+                                   bottom =
+                                       comma == std::string_view::npos ? "0" : v->substr(comma + 1);
+            auto r = std::from_chars(top.data(), top.data() + top.size(), o.safeArea.top);
+            auto s =
+                std::from_chars(bottom.data(), bottom.data() + bottom.size(), o.safeArea.bottom);
+            if (r.ec != std::errc() || r.ptr != top.data() + top.size() || s.ec != std::errc() ||
+                s.ptr != bottom.data() + bottom.size() || o.safeArea.top < 0 ||
+                o.safeArea.bottom < 0) {
+                error =
+                    "--safe-area takes TOP or TOP,BOTTOM in pixels, not '" + std::string(*v) + "'";
+                return std::nullopt;
+            }
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
         } else if (a == "--script") {
@@ -118,6 +136,7 @@ struct Frontend {
     sdl::AudioDevice audio;
     sdl::InputPump input;
     bool quit = false;
+    eng::SafeArea safeArea;
 
     void Draw(eng::World& w) {
         int dw, dh;
@@ -146,6 +165,7 @@ void PumpEvents(Frontend& f, eng::World& w, eng::InputState* in) {
     if (!in) return;
     in->screenWidth = dw;
     in->screenHeight = dh;
+    in->safeArea = f.safeArea;
     // The game hears of it through the engine: a run left in the background pauses.
     if (ev.lostFocus) w.SetApplicationFocus(false);
     if (ev.gainedFocus) w.SetApplicationFocus(true);
@@ -182,6 +202,9 @@ int RunScript(Frontend& f, const Options& o) {
     SimOptions so;
     so.data = o.data;  // none: a temporary folder, so a script leaves no saves behind
     so.seed = o.seed;
+    // The script sees the window as drawn, notch and all.
+    f.window.DrawableSize(so.width, so.height);
+    so.safeArea = o.safeArea;
     SimDriver driver(so, std::cout);
     std::string error;
     if (!driver.Start(error)) {
@@ -270,6 +293,7 @@ int main(int argc, char** argv) {
     }
     auto frontend = std::make_unique<Frontend>();
     Frontend& f = *frontend;
+    f.safeArea = options->safeArea;
     sdl::WindowOptions wo;
     wo.width = options->width;
     wo.height = options->height;

@@ -53,6 +53,12 @@ enum class ScreenOrientation {
     AutoRotation
 };
 
+// Edges of the screen that a notch, rounded corners or the system's bars
+// cover, in pixels (the backend fills them; tools may set them).
+struct SafeArea {
+    int top = 0, bottom = 0, left = 0, right = 0;
+};
+
 // Everything the game reads of the player's input in one frame. The backend or
 // the script driver fills it before the frame and calls EndFrame after it.
 struct InputState {
@@ -63,6 +69,7 @@ struct InputState {
     Vec2 mousePosition;
     std::bitset<static_cast<size_t>(KeyCode::Count)> keysDown, keysHeld;
     int screenWidth = 540, screenHeight = 960;
+    SafeArea safeArea;
     ScreenOrientation orientation = ScreenOrientation::Portrait;
 
     void PressKey(KeyCode k);

@@ -1,6 +1,7 @@
 #include "engine/ui/Widgets.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
@@ -36,6 +37,59 @@ Vec2 Canvas::ScreenToCanvas(Vec2 screen, int screenW, int screenH) const {
     return {(screen.x - o.x) / s, (screen.y - o.y) / s};
 }
 
+UiArea Canvas::AreaFor(int screenW, int screenH, const SafeArea& inset) const {
+    const float s = ScaleFor(screenW, screenH);
+    const Vec2 o = OffsetFor(screenW, screenH);
+    UiArea a;
+    a.window = {-o.x / s, -o.y / s, static_cast<float>(screenW) / s,
+                static_cast<float>(screenH) / s};
+    a.safe = a.window;
+    const float left = std::max(inset.left, 0) / s, right = std::max(inset.right, 0) / s;
+    const float top = std::max(inset.top, 0) / s, bottom = std::max(inset.bottom, 0) / s;
+    a.safe.x += left;
+    a.safe.width = std::max(a.safe.width - left - right, 0.0f);
+    a.safe.y += bottom;
+    a.safe.height = std::max(a.safe.height - top - bottom, 0.0f);
+    return a;
+}
+
+UiArea Canvas::Area() const {
+    if (World* w = World::Current())
+        return AreaFor(w->input().screenWidth, w->input().screenHeight, w->input().safeArea);
+    return AreaFor(static_cast<int>(referenceResolution.x), static_cast<int>(referenceResolution.y),
+                   SafeArea{});
+}
+
+Rect PlaceRect(const RectTransform& rt, const Rect& parent, const UiArea& area) {
+    constexpr float kNear = 0.5f;  // canvas units
+    Rect p = parent;
+    // A point anchor on an edge that is the window's own moves to the safe edge.
+    const float top = p.y + p.height, right = p.x + p.width;
+    const float safeTop = area.safe.y + area.safe.height, safeRight = area.safe.x + area.safe.width;
+    if (rt.anchorMin.y == 1 && rt.anchorMax.y == 1 &&
+        std::fabs(top - (area.window.y + area.window.height)) < kNear && safeTop < top)
+        p.height -= top - safeTop;
+    if (rt.anchorMin.y == 0 && rt.anchorMax.y == 0 && std::fabs(p.y - area.window.y) < kNear &&
+        area.safe.y > p.y) {
+        p.height -= area.safe.y - p.y;
+        p.y = area.safe.y;
+    }
+    if (rt.anchorMin.x == 1 && rt.anchorMax.x == 1 &&
+        std::fabs(right - (area.window.x + area.window.width)) < kNear && safeRight < right)
+        p.width -= right - safeRight;
+    if (rt.anchorMin.x == 0 && rt.anchorMax.x == 0 && std::fabs(p.x - area.window.x) < kNear &&
+        area.safe.x > p.x) {
+        p.width -= area.safe.x - p.x;
+        p.x = area.safe.x;
+    }
+    const Vec2 amin{p.x + rt.anchorMin.x * p.width, p.y + rt.anchorMin.y * p.height};
+    const Vec2 amax{p.x + rt.anchorMax.x * p.width, p.y + rt.anchorMax.y * p.height};
+    const Vec2 size{amax.x - amin.x + rt.sizeDelta.x, amax.y - amin.y + rt.sizeDelta.y};
+    const Vec2 pivotAt{amin.x + (amax.x - amin.x) * rt.pivot.x + rt.anchoredPosition.x,
+                       amin.y + (amax.y - amin.y) * rt.pivot.y + rt.anchoredPosition.y};
+    return {pivotAt.x - size.x * rt.pivot.x, pivotAt.y - size.y * rt.pivot.y, size.x, size.y};
+}
+
 Canvas* RectTransform::canvas() const {
     for (const Transform* t = &transform(); t; t = t->parent())
         if (auto* c = t->gameObject().GetComponent<Canvas>()) return c;
@@ -43,28 +97,26 @@ Canvas* RectTransform::canvas() const {
 }
 
 namespace {
-Rect ParentRect(const GameObject& o) {
+Rect ParentRect(const GameObject& o, const UiArea& area) {
     const Transform* p = o.transform().parent();
-    if (!p) return {};
+    if (!p) return area.window;
     GameObject& po = p->gameObject();
-    if (auto* c = po.GetComponent<Canvas>())
-        return {0, 0, c->referenceResolution.x, c->referenceResolution.y};
+    if (po.GetComponent<Canvas>()) return area.window;
     if (auto* rt = po.GetComponent<RectTransform>()) return rt->CanvasRect();
-    return ParentRect(po);  // a plain object passes its parent's frame through
+    return ParentRect(po, area);  // a plain object passes its parent's frame through
 }
 }  // namespace
 
 Rect RectTransform::CanvasRect() const {
-    if (auto* c = gameObject().GetComponent<Canvas>())
-        return {0, 0, c->referenceResolution.x, c->referenceResolution.y};
-    Rect p = ParentRect(gameObject());
-    Vec2 amin{p.x + anchorMin.x * p.width, p.y + anchorMin.y * p.height};
-    Vec2 amax{p.x + anchorMax.x * p.width, p.y + anchorMax.y * p.height};
-    Vec3 s = transform().localScale();
-    Vec2 size{(amax.x - amin.x + sizeDelta.x) * s.x, (amax.y - amin.y + sizeDelta.y) * s.y};
-    Vec2 pivotAt{amin.x + (amax.x - amin.x) * pivot.x + anchoredPosition.x,
-                 amin.y + (amax.y - amin.y) * pivot.y + anchoredPosition.y};
-    return {pivotAt.x - size.x * pivot.x, pivotAt.y - size.y * pivot.y, size.x, size.y};
+    Canvas* c = canvas();
+    const UiArea area = c ? c->Area() : UiArea{};
+    if (gameObject().GetComponent<Canvas>()) return area.window;
+    const Rect r = PlaceRect(*this, ParentRect(gameObject(), area), area);
+    // The element's own scale acts about its pivot.
+    const Vec3 s = transform().localScale();
+    const Vec2 pivotAt{r.x + r.width * pivot.x, r.y + r.height * pivot.y};
+    return {pivotAt.x - r.width * s.x * pivot.x, pivotAt.y - r.height * s.y * pivot.y,
+            r.width * s.x, r.height * s.y};
 }
 
 const MethodInfo* Button::Binding::Resolve() const {

@@ -21,10 +21,21 @@ struct Rect {
     Vec2 center() const { return {x + width / 2, y + height / 2}; }
 };
 
+struct SafeArea;
+class RectTransform;
+
+// Where a canvas lays its elements out, in canvas units: the whole window,
+// and the part of it clear of the safe-area insets.
+struct UiArea {
+    Rect window, safe;
+};
+
 enum class RenderMode : int32_t { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
 
 // The root of a UI tree. Its rectangles are laid out in reference units and
-// scaled to fit the screen (the whole reference area stays visible).
+// scaled so that the whole reference area fits the screen, centred; the
+// canvas itself reaches to every edge of the window (a tall phone gains
+// height, a landscape window width), so panels that fill it cover the window.
 class Canvas : public Component {
     ENG_COMPONENT(Canvas, Component)
   public:
@@ -36,7 +47,17 @@ class Canvas : public Component {
     float ScaleFor(int screenW, int screenH) const;
     Vec2 OffsetFor(int screenW, int screenH) const;
     Vec2 ScreenToCanvas(Vec2 screen, int screenW, int screenH) const;
+    // The window and its safe part in canvas units.
+    UiArea AreaFor(int screenW, int screenH, const SafeArea& inset) const;
+    // The same for the current world's screen.
+    UiArea Area() const;
 };
+
+// An element's rectangle in its parent's (`parent`, canvas units), before
+// its own scale. Anchored to an edge of a parent that reaches the window's
+// edge, it keeps clear of the safe-area inset there; stretched from edge to
+// edge it covers the window, inset and all.
+Rect PlaceRect(const RectTransform& rt, const Rect& parent, const UiArea& area);
 
 // Placement of a UI element inside its parent's rectangle.
 class RectTransform : public Component {

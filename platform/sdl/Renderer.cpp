@@ -1079,15 +1079,9 @@ void Renderer::UiNode(eng::GameObject& o, const UiFrame& parent) {
     if (!o.activeSelf()) return;
     UiFrame f = parent;
     if (auto* rt = o.GetComponent<eng::RectTransform>()) {
-        const eng::Rect& p = parent.rect;
-        const float aminX = p.x + rt->anchorMin.x * p.width,
-                    aminY = p.y + rt->anchorMin.y * p.height;
-        const float amaxX = p.x + rt->anchorMax.x * p.width,
-                    amaxY = p.y + rt->anchorMax.y * p.height;
-        const float w = amaxX - aminX + rt->sizeDelta.x, h = amaxY - aminY + rt->sizeDelta.y;
-        const float pivX = aminX + (amaxX - aminX) * rt->pivot.x + rt->anchoredPosition.x;
-        const float pivY = aminY + (amaxY - aminY) * rt->pivot.y + rt->anchoredPosition.y;
-        f.rect = {pivX - w * rt->pivot.x, pivY - h * rt->pivot.y, w, h};
+        f.rect = eng::PlaceRect(*rt, parent.rect, uiArea_);
+        const float pivX = f.rect.x + f.rect.width * rt->pivot.x;
+        const float pivY = f.rect.y + f.rect.height * rt->pivot.y;
         // The element's scale (and a pressed button's) acts about its pivot.
         Vec3 sc = o.transform().localScale();
         if (auto* b = o.GetComponent<eng::Button>(); b && b->pressed() && b->interactable)
@@ -1152,7 +1146,8 @@ void Renderer::DrawUi(eng::World& world, int width, int height, bool collected) 
     for (eng::Component* c : canvases_) {
         auto* canvas = static_cast<eng::Canvas*>(c);
         UiFrame f;
-        f.rect = {0, 0, canvas->referenceResolution.x, canvas->referenceResolution.y};
+        uiArea_ = canvas->AreaFor(width, height, world.input().safeArea);
+        f.rect = uiArea_.window;
         const float scale = canvas->ScaleFor(width, height);
         const eng::Vec2 off = canvas->OffsetFor(width, height);
         f.ax = f.ay = scale;

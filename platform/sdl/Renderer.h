@@ -10,6 +10,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
+#include "engine/ui/Widgets.h"
 #include "platform/sdl/GlMath.h"
 
 namespace eng {
@@ -142,6 +143,7 @@ class Renderer {
     float uiScale_ = 1;
     int screenW_ = 0, screenH_ = 0;
     std::vector<eng::Component*> canvases_;
+    eng::UiArea uiArea_;
     eng::Ref<eng::Camera> camera_;
 };
 

@@ -248,11 +248,13 @@ BaseMenu* Hud(eng::World& w) {
     TutorialHints(w, root);
 
     binding->coinText = &Counter(w, root, "Coins", {0, 1}, {108, -46}, kGold);
-    GameObject& score = Rect(w, root, "Score", {0.5f, 1}, {0, -50}, {300, 70});
+    // Between the coin pill (to 198) and the pause button (from 457): a long
+    // score never reaches either.
+    GameObject& score = Rect(w, root, "Score", {0.5f, 1}, {57, -50}, {240, 70});
     eng::Text& st = Label(w, score, "Text", "0", 54, kWhite);
     st.bold = true;
     binding->scoreText = &st;
-    GameObject& marker = Rect(w, root, "HighScoreMarker", {0.5f, 1}, {0, -100}, {220, 34});
+    GameObject& marker = Rect(w, root, "HighScoreMarker", {0.5f, 1}, {57, -100}, {220, 34});
     Label(w, marker, "Text", "BEAT YOUR BEST!", 22, kGold);
     binding->highScoreText = marker;
     MakeButton<&HudController::PauseCallBack>(w, root, "PauseButton", "II", {1, 1}, {-48, -48},
@@ -293,7 +295,8 @@ BaseMenu* Hud(eng::World& w) {
     s.doubleTapSpriteAnim = Hidden(Rect(w, root, "RideOverlay", {0.5f, 0}, {0, 200}, {200, 200}));
 
     auto notice = [&](const char* name, const char* text, eng::Color c) {
-        GameObject& n = Hidden(Rect(w, root, name, {0.5f, 0.5f}, {0, 220}, {420, 80}));
+        // Under the power bars and the ride bar, never over them.
+        GameObject& n = Hidden(Rect(w, root, name, {0.5f, 1}, {0, -440}, {420, 80}));
         Label(w, n, "Text", text, 52, c).bold = true;
         return eng::ObjectRef(n);
     };

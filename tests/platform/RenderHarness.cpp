@@ -17,7 +17,7 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace testing_support {
 
-bool RenderHarness::Open(std::string& error, bool& glMissing) {
+bool RenderHarness::Open(std::string& error, bool& glMissing, int width, int height) {
     // Offscreen whatever the machine has, so tests never open a real window.
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -28,8 +28,8 @@ bool RenderHarness::Open(std::string& error, bool& glMissing) {
         SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
     (void)video;
     sdl::WindowOptions o;
-    o.width = kWidth;
-    o.height = kHeight;
+    o.width = width;
+    o.height = height;
     o.vsync = false;
     if (!window_.Open(o, error)) {
         glMissing = true;

@@ -38,7 +38,7 @@ class RenderHarness {
 
     // Opens everything; false with `error` when no GL context can be had
     // (`glMissing` tells that case from a real fault).
-    bool Open(std::string& error, bool& glMissing);
+    bool Open(std::string& error, bool& glMissing, int width = kWidth, int height = kHeight);
     ~RenderHarness();
 
     // Starts the game under the scenario driver and runs script lines.
