@@ -15,6 +15,7 @@
 #include "game/progression/RewardTimers.h"
 #include "game/progression/_StoreManagers.h"
 #include "game/runner/SetShaderOffsets.h"
+#include "game/ui/GameOverLook.h"
 #include "game/ui/GameOverPannel.h"
 #include "game/ui/GamePlayGUI.h"
 #include "game/ui/HudController.h"
@@ -363,8 +364,20 @@ BaseMenu* GameOverScreen(eng::World& w) {
     s.saveCoinText->bold = true;
     Paint(Rect(w, save.gameObject(), "CoinIcon", {0, 0.5f}, {50, 0}, {44, 44}), kGold, 22);
     s.saveMeBtn = save.gameObject();
-    GameObject& total = Rect(w, offer, "Balance", {0.5f, 0.5f}, {0, -80}, {360, 40});
-    s.savemetotalCoinText = &Label(w, total, "Text", "0", 26, kGold);
+    auto* look = save.gameObject().AddComponent<ContinuePriceLook>();
+    look->button = save.gameObject().GetComponent<eng::Image>();
+    look->price = s.saveCoinText;
+    look->ready = kGreen;
+    // The balance, labelled, with the coin mark the price carries.
+    GameObject& total = Rect(w, offer, "Balance", {0.5f, 0.5f}, {0, -82}, {360, 44});
+    GameObject& have = Rect(w, total, "Label", {0.5f, 0.5f}, {-70, 0}, {160, 40});
+    eng::Text& haveText = Label(w, have, "Text", "YOU HAVE", 22, kWhite);
+    haveText.alignment = eng::TextAnchor::MiddleRight;
+    Paint(Rect(w, total, "CoinIcon", {0.5f, 0.5f}, {32, 0}, {30, 30}), kGold, 15);
+    GameObject& balance = Rect(w, total, "Value", {0.5f, 0.5f}, {110, 0}, {120, 40});
+    s.savemetotalCoinText = &Label(w, balance, "Text", "0", 28, kGold);
+    s.savemetotalCoinText->bold = true;
+    s.savemetotalCoinText->alignment = eng::TextAnchor::MiddleLeft;
     MakeButton<&GameOverPannel::DisPanel>(w, offer, "AdButton", "WATCH AD", {0.5f, 0}, {0, 80},
                                           {280, 80}, kBlue, &s);
 
@@ -387,6 +400,8 @@ BaseMenu* GameOverScreen(eng::World& w) {
     Paint(Rect(w, co, "CoinIcon", {0, 0.5f}, {20, 0}, {36, 36}), kGold, 18);
     GameObject& coValue = Rect(w, co, "Value", {0.5f, 0.5f}, {20, 0}, {150, 50});
     s.coinText = &Label(w, coValue, "Text", "0", 36, kGold);
+    GameObject& best = Rect(w, final, "Best", {0.5f, 1}, {0, -100}, {300, 36});
+    best.AddComponent<BestScoreLabel>()->text = &Label(w, best, "Text", "BEST 0", 26, kGold);
     GameObject& doubled = Rect(w, final, "Doubled", {0.5f, 1}, {0, -270}, {380, 40});
     s.coinsNumber = {&Label(w, doubled, "A", "", 26, kGold),
                      &Label(w, doubled, "B", "", 26, kGold)};

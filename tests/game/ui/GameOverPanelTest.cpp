@@ -5,6 +5,8 @@
 
 #include "engine/ui/Widgets.h"
 #include "game/audio/SoundManager.h"
+#include "game/data/GameStats.h"
+#include "game/ui/GameOverLook.h"
 #include "game/ui/GameOverPannel.h"
 #include "game/ui/GamePlayGUI.h"
 #include "tests/game/runner/LiveRun.h"
@@ -44,6 +46,33 @@ TEST(GameOverPanel, FirstOfferCostsTwoHundred) {
     EXPECT_EQ(t.panel().savemetotalCoinText->text, "350");
     EXPECT_TRUE(t.panel().saveMePanel->activeSelf());
     EXPECT_EQ(t.timer(), "5");
+}
+
+TEST(GameOverPanel, TheCoinContinueLooksOffWhileTheBalanceIsShortAndStillAnswers) {
+    for (int coins : {199, 200}) {
+        SCOPED_TRACE(std::to_string(coins) + " coins");
+        Over t([&](Over& o) { o.prefs->SetInt("coins", coins); });
+        t.Frames(1);
+        const bool isShort = coins < 200;
+        auto* look = t.panel().saveMeBtn->GetComponent<ContinuePriceLook>();
+        ASSERT_NE(look, nullptr);
+        const eng::Color c = t.panel().saveMeBtn->GetComponent<eng::Image>()->color;
+        EXPECT_EQ(c == look->shortOf, isShort);
+        EXPECT_EQ(c == look->ready, !isShort);
+        EXPECT_TRUE(t.saveButton().interactable) << "a short balance still gets its answer";
+        t.panel().SaveCallBack();
+        EXPECT_EQ(t.panel().notEnoughCoin->activeSelf(), isShort);
+    }
+}
+
+TEST(GameOverPanel, TheFinalViewShowsTheBestScoreBesideTheRuns) {
+    Over t([](Over&) { GameManager::Stats()->HighScore(99999); });
+    t.Seconds(5.5f);
+    ASSERT_TRUE(t.panel().gameOverPanel->activeInHierarchy());
+    auto* best = t.panel().gameOverPanel->GetComponentInChildren<BestScoreLabel>();
+    ASSERT_NE(best, nullptr);
+    EXPECT_EQ(best->text->text, "BEST 99999");
+    EXPECT_EQ(t.panel().scoreText->text, std::to_string(t.score()));
 }
 
 TEST(GameOverPanel, ContinueByCoinsNeedsThePriceAndChargesItOnce) {

@@ -1,0 +1,38 @@
+#include "game/ui/GameOverLook.h"
+
+#include <string>
+
+#include "game/core/GameManager.h"
+#include "game/data/GameStats.h"
+
+ENG_DEFINE_COMPONENT(ContinuePriceLook) {}
+ENG_DEFINE_COMPONENT(BestScoreLabel) {}
+
+bool ContinuePriceLook::Short() {
+    GameStats* stats = GameManager::Stats();
+    ScriptDontDestory* flags = ScriptDontDestory::Instance();
+    return stats && flags && stats->CoinsCount() < flags->saveMeCoins;
+}
+
+void ContinuePriceLook::Update() {
+    const bool isShort = Short();
+    if (eng::Image* b = button.get()) b->color = isShort ? shortOf : ready;
+    if (eng::Text* t = price.get()) t->color.a = isShort ? 0.6f : 1.0f;
+}
+
+void BestScoreLabel::OnEnable() {
+    shown_ = -1;
+    Show();
+}
+
+void BestScoreLabel::Update() {
+    Show();
+}
+
+void BestScoreLabel::Show() {
+    GameStats* stats = GameManager::Stats();
+    const int best = stats ? stats->HighScore() : 0;
+    if (best == shown_) return;  // text only when it changes: no allocation a frame
+    shown_ = best;
+    if (eng::Text* t = text.get()) t->text = "BEST " + std::to_string(best);
+}
