@@ -4,6 +4,7 @@
 #include "game/ads/AdsManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/MenuManager.h"
+#include "game/ui/DesktopBack.h"
 #include "game/data/DataManager.h"
 #include "game/data/GameStats.h"
 #include "game/progression/CharacterSelection.h"
@@ -58,6 +59,7 @@ void BuildGameScene(eng::World& w) {
     eng::GameObject& mmObj = w.CreateObject("MenuManager");
     mmObj.tag = "MenuManager";
     auto* mm = mmObj.AddComponent<MenuManager>();
+    mmObj.AddComponent<DesktopBack>();
     mm->mode = MenuManager::Mode::Prefabs;
     ui::BuildScreens(w, *mm);
     ui::BuildRidePopup(w);

@@ -34,6 +34,7 @@ void InputState::PressKey(KeyCode k) {
 
 void InputState::EndFrame() {
     keysDown.reset();
+    backRequested = false;
     mouseDown = {};
     mouseUp = {};
     // Ended touches leave; the rest stay until the source moves them.
@@ -118,6 +119,9 @@ Vec2 Input::mousePosition() {
 }
 bool Input::GetKeyDown(KeyCode k) {
     return Current() && k != KeyCode::None && Current()->keysDown.test(static_cast<size_t>(k));
+}
+bool Input::BackRequested() {
+    return Current() && Current()->backRequested;
 }
 bool Input::GetKey(KeyCode k) {
     return Current() && k != KeyCode::None &&

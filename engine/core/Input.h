@@ -71,6 +71,9 @@ struct InputState {
     int screenWidth = 540, screenHeight = 960;
     SafeArea safeArea;
     ScreenOrientation orientation = ScreenOrientation::Portrait;
+    // The desktop's Escape, for one frame: a convenience outside the game's
+    // rules (the phone's back key stays KeyCode::Escape alone).
+    bool backRequested = false;
 
     void PressKey(KeyCode k);
     // Clears the one-frame edges (downs and ups) and ended touches.
@@ -103,6 +106,7 @@ struct Input {
     static Vec2 mousePosition();
     static bool GetKeyDown(KeyCode k);
     static bool GetKey(KeyCode k);
+    static bool BackRequested();
 };
 
 struct Screen {

@@ -155,6 +155,7 @@ void InputPump::Handle(const SDL_Event& e, eng::InputState& in, FrameEvents& out
             const eng::KeyCode code = KeyFor(k);
             if (code != eng::KeyCode::None) {
                 if (!e.key.repeat) in.PressKey(code);
+                if (!e.key.repeat && code == eng::KeyCode::Escape) in.backRequested = true;
                 in.keysHeld.set(static_cast<size_t>(code));
             }
             eng::SwipeDirection s;

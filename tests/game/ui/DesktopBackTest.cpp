@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/World.h"
+#include "game/ui/HudController.h"
+#include "tests/game/runner/LiveRun.h"
+
+using live_run::LiveRun;
+using live_run::State;
+using live_run::States;
+
+namespace {
+
+struct Back : LiveRun {
+    void Escape() {
+        w().input().backRequested = true;
+        Frames(1);
+    }
+    bool paused() { return HudController::Instance()->pausePanel->activeSelf(); }
+};
+
+TEST(DesktopBack, InARunEscapePausesAndResumes) {
+    Back t;
+    t.Play();
+    t.Escape();
+    EXPECT_TRUE(t.paused());
+    EXPECT_EQ(eng::Time::timeScale(), 0.0f);
+    t.Frames(5);
+    t.Escape();
+    EXPECT_FALSE(t.paused());
+    EXPECT_EQ(eng::Time::timeScale(), 1.0f);
+    EXPECT_EQ(Game::gameState.get(), Game::GameState::Playing);
+}
+
+TEST(DesktopBack, OverAPopUpEscapeClosesItAndInTheMenuAsksToQuit) {
+    Back t;
+    t.Frames(2);
+    MenuManager::Instance()->PushMenu(State::STORE);
+    t.Frames(1);
+    t.Escape();
+    EXPECT_EQ(t.stack(), (States{State::MainMenu}));
+    t.Escape();
+    EXPECT_EQ(t.stack(), (States{State::MainMenu, State::ExitPopUp}));
+    t.Escape();
+    EXPECT_EQ(t.stack(), (States{State::MainMenu}));
+}
+
+TEST(DesktopBack, ThePhonesBackKeyAloneKeepsTheGamesOwnRule) {
+    // The back key (Escape without the desktop's request) changes no state.
+    Back t;
+    t.Play();
+    t.w().input().PressKey(eng::KeyCode::Escape);
+    t.Frames(1);
+    EXPECT_FALSE(t.paused());
+    EXPECT_EQ(t.stack().back(), State::HUDController);
+}
+
+}  // namespace
