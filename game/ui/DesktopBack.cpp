@@ -7,7 +7,10 @@
 
 ENG_DEFINE_COMPONENT(DesktopBack) {}
 
-void DesktopBack::Update() {
+// After the frame's ticks: the game's own back key has had its say (in the
+// main menu it asks whether to quit), so a screen closed here does not let
+// that rule see the menu under it in the same frame.
+void DesktopBack::LateUpdate() {
     if (!eng::Input::BackRequested()) return;
     MenuManager* mm = MenuManager::Instance();
     if (!mm || mm->navigationStack.empty()) return;
@@ -23,12 +26,11 @@ void DesktopBack::Update() {
             hud->PauseCallBack();
         return;
     }
-    if (top == State::MainMenu) {
-        mm->PushMenu(State::ExitPopUp);
+    // The main menu and the exit question follow the back key's own rule;
+    // the end of a run has its own buttons. Every other screen over the menu
+    // goes back as its back button would.
+    if (top == State::MainMenu || top == State::ExitPopUp || top == State::GameOver ||
+        top == State::HighScorePanel)
         return;
-    }
-    // The end of a run has its own buttons; every other screen over the
-    // menu goes back as its back button would.
-    if (top == State::GameOver || top == State::HighScorePanel) return;
     mm->PopMenu();
 }

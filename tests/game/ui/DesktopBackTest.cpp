@@ -11,7 +11,9 @@ using live_run::States;
 namespace {
 
 struct Back : LiveRun {
+    // As the desktop sends it: the back key and the request beside it.
     void Escape() {
+        w().input().PressKey(eng::KeyCode::Escape);
         w().input().backRequested = true;
         Frames(1);
     }
@@ -39,9 +41,9 @@ TEST(DesktopBack, OverAPopUpEscapeClosesItAndInTheMenuAsksToQuit) {
     t.Escape();
     EXPECT_EQ(t.stack(), (States{State::MainMenu}));
     t.Escape();
-    EXPECT_EQ(t.stack(), (States{State::MainMenu, State::ExitPopUp}));
+    EXPECT_EQ(t.stack(), (States{State::MainMenu, State::ExitPopUp})) << "asked once";
     t.Escape();
-    EXPECT_EQ(t.stack(), (States{State::MainMenu}));
+    EXPECT_EQ(t.stack(), (States{State::MainMenu, State::ExitPopUp})) << "the question waits";
 }
 
 TEST(DesktopBack, ThePhonesBackKeyAloneKeepsTheGamesOwnRule) {
