@@ -94,11 +94,15 @@ void BM_PhysicsStepWithPulledCoins(benchmark::State& state) {
     const int flying = static_cast<int>(state.range(0));
     Track t = MakeTrack(1);
     eng::World& w = *t.world;
+    // As the game has them: coins in flight do not meet each other.
+    constexpr int kCoinLayer = 8;
+    t.physics->IgnoreLayerCollision(kCoinLayer, kCoinLayer);
     std::vector<eng::Transform*> coins;
     {
         eng::World::BuildScope scope(w);
         for (int i = 0; i < flying; ++i) {
             eng::GameObject& c = Place(w, "pulled", {(i % 3 - 1) * 2.5f, 1, 4.0f + i});
+            c.layer = kCoinLayer;
             auto* s = c.AddComponent<eng::SphereCollider>();
             s->isTrigger = true;
             c.AddComponent<eng::Rigidbody>();

@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/RenderData.h"
 #include "game/powerups/CoinScript.h"
@@ -192,6 +193,7 @@ GameObject& MovingTrain(eng::World& w) {
 GameObject& Coin(eng::World& w) {
     return Template(w, "Coin", [&](GameObject& t) {
         t.tag = "Coin";
+        t.layer = kCoinLayer;
         // Only the model spins: the volume stays put for the physics.
         GameObject& model = Child(w, t, "Model", {0, 0, 0});
         Look(model, MeshId::coin, "coin", {1, 0.85f, 0.1f, 1});
@@ -208,6 +210,7 @@ GameObject& Pickup(eng::World& w, const char* name, const char* tag, MeshId mesh
                    eng::Color color) {
     return Template(w, name, [&](GameObject& t) {
         t.tag = tag;
+        t.layer = kPickupLayer;
         Look(t, mesh, std::string(art::Name(mesh)), color);
         Sphere(t, {0, 1.5f, 0}, 1.5f);
         t.AddComponent<eng::Rigidbody>();
@@ -326,6 +329,9 @@ ObjectPooling* Pool(eng::World& w, GameObject& parent, const char* name,
 
 void BuildTrack(eng::World& w) {
     eng::World::BuildScope scope(w);
+    if (auto* physics = w.GetSystem<eng::PhysicsWorld>())
+        for (int a : {kCoinLayer, kPickupLayer})
+            for (int b : {kCoinLayer, kPickupLayer}) physics->IgnoreLayerCollision(a, b);
     for (const Layout& l : Layouts()) Block(w, l);
 
     GameObject& pmObj = w.CreateObject("PlatformManager");

@@ -9,6 +9,11 @@ namespace scene {
 // view, and a block's cells (rows × cell length) tile exactly one platform.
 inline constexpr float kPlatformLength = 150;
 
+// Physics layers of the pickups: a coin or a dropped pickup in flight has
+// nothing to do with another one, only with the runner and the obstacles.
+inline constexpr int kCoinLayer = 8;
+inline constexpr int kPickupLayer = 9;
+
 // The track of the game scene: its managers and pools, and (once per
 // process) every template they use. Called while the game scene is built.
 void BuildTrack(eng::World& w);

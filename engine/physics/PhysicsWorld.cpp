@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/physics/CharacterController.h"
@@ -45,12 +46,14 @@ CollisionFlags Classify(Vec3 n) {
 
 PhysicsWorld::PhysicsWorld(float slabDepth)
     : slabDepth_(slabDepth > 0 ? slabDepth : 4.0f), invSlabDepth_(1.0f / slabDepth_) {
+    for (uint32_t& m : layerMeets_) m = ~0u;
     slabs_.resize(kSlabLists);
     for (auto& s : slabs_) s.reserve(32);  // a lane-wide row of trains, coins and sides
     proxies_.reserve(1024);
     free_.reserve(1024);
     wide_.reserve(64);
     bodyVolumes_.reserve(512);
+    for (auto& l : bodyByLayer_) l.reserve(256);
     fresh_.reserve(256);
     moved_.reserve(256);
     bodies_.reserve(256);  // coins in flight to the runner are bodies too
@@ -63,6 +66,23 @@ PhysicsWorld::PhysicsWorld(float slabDepth)
 }
 
 // ---------------------------------------------------------------- membership
+
+void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
+    const uint32_t i = LayerIndex(a), j = LayerIndex(b);
+    if (ignore) {
+        layerMeets_[i] &= ~(1u << j);
+        layerMeets_[j] &= ~(1u << i);
+    } else {
+        layerMeets_[i] |= 1u << j;
+        layerMeets_[j] |= 1u << i;
+    }
+    for (Proxy& p : proxies_)
+        if (p.collider) p.meets = layerMeets_[LayerIndex(p.owner->layer)];
+}
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
+    return (layerMeets_[LayerIndex(a)] & (1u << LayerIndex(b))) == 0;
+}
 
 void PhysicsWorld::Register(Collider& c) {
     if (IsRegistered(c)) return;
@@ -187,6 +207,26 @@ void PhysicsWorld::Refresh(Proxy& p) {
     p.shape = p.collider->WorldShape(physics::WorldAffine(p.owner->transform()));
     p.trigger = p.collider->IsTriggerVolume();
     p.solid = p.collider->IsSolid();
+    const uint32_t layer = LayerIndex(p.owner->layer);
+    const bool relist = p.home == Home::Body && p.layerBit != 1u << layer;
+    const auto id = static_cast<uint32_t>(&p - proxies_.data());
+    if (relist) ListBodyLayer(id, false);
+    p.layerBit = 1u << layer;
+    p.meets = layerMeets_[layer];
+    if (relist) ListBodyLayer(id, true);
+}
+
+void PhysicsWorld::ListBodyLayer(uint32_t id, bool on) {
+    const uint32_t bit = proxies_[id].layerBit;
+    auto& list = bodyByLayer_[std::countr_zero(bit)];
+    if (on)
+        list.push_back(id);
+    else
+        std::erase(list, id);
+    if (list.empty())
+        bodyLayers_ &= ~bit;
+    else
+        bodyLayers_ |= bit;
 }
 
 void PhysicsWorld::Place(uint32_t id) {
@@ -195,6 +235,7 @@ void PhysicsWorld::Place(uint32_t id) {
         p.home = Home::Body;
         p.sweptFrom = Middle(p.shape);
         bodyVolumes_.push_back(id);
+        ListBodyLayer(id, true);
         return;
     }
     const Aabb b = p.shape.Bounds();
@@ -214,6 +255,7 @@ void PhysicsWorld::Unplace(uint32_t id) {
     switch (p.home) {
         case Home::Body:
             std::erase(bodyVolumes_, id);
+            ListBodyLayer(id, false);
             break;
         case Home::Wide:
             std::erase(wide_, id);
@@ -340,9 +382,12 @@ void PhysicsWorld::EvaluateVolume(uint32_t id) {
     const RoundedBox from = a.shape.Shifted(-d);
     const Aabb box = a.shape.Bounds().Union(from.Bounds());
     Query(box, [&](uint32_t other) { TestPair(id, from, d, other); });
-    for (size_t i = 0; i < bodyVolumes_.size(); ++i) {
-        const uint32_t w = bodyVolumes_[i];
-        if (w != id && proxies_[w].body != a.body) TestPair(id, from, d, w);
+    for (uint32_t m = a.meets & bodyLayers_; m; m &= m - 1) {
+        const auto& list = bodyByLayer_[std::countr_zero(m)];
+        for (size_t i = 0; i < list.size(); ++i) {
+            const uint32_t w = list[i];
+            if (w != id && proxies_[w].body != a.body) TestPair(id, from, d, w);
+        }
     }
     a.sweptFrom = now;
 }
@@ -351,6 +396,7 @@ void PhysicsWorld::TestPair(uint32_t id, const RoundedBox& from, Vec3 d, uint32_
     const Proxy& a = proxies_[id];
     const Proxy& b = proxies_[other];
     if (!a.trigger && !b.trigger) return;
+    if (!Meet(a, b)) return;
     if (physics::SweptOverlap(from, d, b.shape)) Touch(id, other);
 }
 
@@ -425,7 +471,8 @@ bool PhysicsWorld::Suppressed(uint32_t id) const {
 CollisionFlags PhysicsWorld::MoveController(CharacterController& cc, Vec3 delta, Vec3& moved,
                                             bool& grounded) {
     Sync();
-    const GameObject* body = proxies_[cc.proxy_.id].body;
+    const Proxy& self = proxies_[cc.proxy_.id];
+    const GameObject* body = self.body;
     const RoundedBox start = cc.WorldShape(physics::WorldAffine(cc.transform()));
     const float skin = std::max(cc.skinWidth, 1e-4f);
     const float tol = skin * 0.25f;
@@ -435,11 +482,11 @@ CollisionFlags PhysicsWorld::MoveController(CharacterController& cc, Vec3 delta,
     const Aabb box = start.Bounds().Grown(delta.magnitude() + 3 * skin);
     moveCandidates_.clear();
     Query(box, [&](uint32_t id) {
-        if (proxies_[id].solid) moveCandidates_.push_back(id);
+        if (proxies_[id].solid && Meet(self, proxies_[id])) moveCandidates_.push_back(id);
     });
     for (uint32_t id : bodyVolumes_) {
         Proxy& p = proxies_[id];
-        if (p.body == body) continue;
+        if (p.body == body || !Meet(self, p)) continue;
         if (p.solid && p.shape.Bounds().Overlaps(box)) moveCandidates_.push_back(id);
     }
 

@@ -38,6 +38,13 @@ class PhysicsWorld : public WorldSystem {
     // there, not moved, and is not swept across the gap.
     float teleportDistance = 50.0f;
 
+    // Volumes on these two layers never meet: no contacts between them, and
+    // a controller on one passes through the other's. Each volume reads what
+    // its layer meets when it is read (switched on or moved), so the check per
+    // pair is one bit. Layers are 0..31; others count as 0.
+    void IgnoreLayerCollision(int a, int b, bool ignore = true);
+    bool GetIgnoreLayerCollision(int a, int b) const;
+
     // Re-reads placements, then finds and reports the contacts that began.
     void FixedStep(float dt) override;
     // Every volume moved with the objects: sweeps, listing and contacts
@@ -77,6 +84,7 @@ class PhysicsWorld : public WorldSystem {
         Vec3 sweptFrom;                 // middle of the shape at the previous evaluation
         int32_t slab0 = 0, slab1 = -1;  // where it is listed
         uint32_t gen = 0, mark = 0;
+        uint32_t layerBit = 1, meets = ~0u;  // its layer, and the layers it meets
         Home home = Home::None;
         bool trigger = false, solid = false;
     };
@@ -93,10 +101,15 @@ class PhysicsWorld : public WorldSystem {
     };
 
     void Refresh(Proxy& p);
+    static uint32_t LayerIndex(int layer) {
+        return layer >= 0 && layer < 32 ? static_cast<uint32_t>(layer) : 0;
+    }
+    static bool Meet(const Proxy& a, const Proxy& b) { return (a.meets & b.layerBit) != 0; }
     // Reads what was switched on or moved since the last look.
     void Sync();
     void ResolveBody(uint32_t id);
     void Place(uint32_t id);
+    void ListBodyLayer(uint32_t id, bool on);
     void Unplace(uint32_t id);
     void Relist(uint32_t id);
     int32_t SlabOf(float z) const;
@@ -121,12 +134,16 @@ class PhysicsWorld : public WorldSystem {
     bool Suppressed(uint32_t id) const;
 
     float slabDepth_, invSlabDepth_;
+    uint32_t layerMeets_[32];
     std::vector<Proxy> proxies_;
     std::vector<uint32_t> free_;
     size_t live_ = 0;
     std::vector<std::vector<uint32_t>> slabs_;
     std::vector<uint32_t> wide_;         // too long for slabs: checked by every query
     std::vector<uint32_t> bodyVolumes_;  // volumes that belong to a body
+    // The same by layer, so that a body volume walks only the layers it meets.
+    std::vector<uint32_t> bodyByLayer_[32];
+    uint32_t bodyLayers_ = 0;  // the layers with a list that is not empty
     // Registered since the last look: their fields are usually set right
     // after the component is added, so they are read again before use.
     std::vector<uint32_t> fresh_;

@@ -472,6 +472,44 @@ TEST_F(PhysicsTest, FastBodyDoesNotSkipASmallTriggerBetweenSteps) {
     }
 }
 
+// Coins in flight on one layer: they meet the rest, never each other, and
+// the matrix can change while they are in.
+TEST_F(PhysicsTest, VolumesOnLayersThatIgnoreEachOtherNeverMeet) {
+    constexpr int kFlying = 8, kGhost = 9;
+    physics.IgnoreLayerCollision(kFlying, kFlying);
+    physics.IgnoreLayerCollision(kFlying, kGhost);
+    EXPECT_TRUE(physics.GetIgnoreLayerCollision(kGhost, kFlying));
+    EXPECT_FALSE(physics.GetIgnoreLayerCollision(kGhost, kGhost));
+    auto flying = [&](const std::string& name, Vec3 at, bool body) -> GameObject& {
+        GameObject& o = Ball(name, at, 0.5f);
+        o.layer = kFlying;
+        if (body) o.AddComponent<eng::Rigidbody>();
+        return o;
+    };
+    GameObject& a = flying("A", {0, 1, 0}, true);
+    GameObject& b = flying("B", {0, 1, 0.3f}, true);
+    GameObject& still = flying("Still", {0, 1, -0.3f}, false);
+    Ball("Wall", {0.3f, 1, 0}, 0.5f);
+    tw.Frames(1, kStep);
+    EXPECT_EQ(SeenBy(a), (Seen{"Wall/Untagged"}));
+    EXPECT_EQ(SeenBy(b), (Seen{"Wall/Untagged"}));
+    EXPECT_TRUE(SeenBy(still).empty());
+
+    physics.IgnoreLayerCollision(kFlying, kFlying, false);
+    tw.Frames(1, kStep);
+    EXPECT_EQ(SeenBy(a), (Seen{"Wall/Untagged", "Still/Untagged", "B/Untagged"}));
+    EXPECT_EQ(SeenBy(still), (Seen{"A/Untagged", "B/Untagged"}));
+
+    // A controller passes through solid volumes of a layer it ignores.
+    eng::CharacterController& cc = Runner({5, 0, 0});
+    cc.gameObject().layer = kFlying;
+    Box("Ghost wall", {5, 1, 3}, {4, 4, 0.5f}).layer = kGhost;
+    Box("Wall", {5, 1, 8}, {4, 4, 0.5f});
+    cc.Move({0, 0, 10});
+    EXPECT_GT(Pos(cc.gameObject()).z, 6);
+    EXPECT_LT(Pos(cc.gameObject()).z, 7.5f);
+}
+
 TEST_F(PhysicsTest, PlacedBodyIsNotSweptAcrossTheGap) {
     GameObject& coin = Ball("Coin", {0, 1, 100}, 0.5f);
     GameObject& mover = w().CreateObject("Mover");
