@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "engine/animation/Animation.h"
 #include "engine/audio/Audio.h"
 #include "engine/ui/Tween.h"
@@ -107,6 +109,61 @@ TEST(UiInput, AClickIsAPressAndAReleaseOnTheSameShownButton) {
     cover.SetActive(false);
     u.Click({540, 960});
     EXPECT_EQ(target->n, 2);
+}
+
+// The button hit is the one drawn on top: canvases by sorting order, equal
+// orders in hierarchy order, and within a canvas later (and child) objects
+// over earlier ones; switching things off and on keeps that order.
+TEST(UiInput, TheTopmostButtonInDrawOrderTakesTheTouch) {
+    UiWorld u;  // "Canvas", order 0, made first
+    eng::World& w = *u.world;
+    auto button = [&](GameObject& parent, const char* name, Vec2 amin, Vec2 amax, Vec2 pos,
+                      Vec2 size) -> eng::Button* {
+        GameObject& o = UiRect(w, parent, name, amin, amax, pos, size);
+        o.AddComponent<eng::Image>();
+        return o.AddComponent<eng::Button>();
+    };
+    auto canvas = [&](const char* name, int order) -> GameObject& {
+        GameObject& c = w.CreateObject(name);
+        c.AddComponent<eng::Canvas>()->sortingOrder = order;
+        return c;
+    };
+    const Vec2 mid{0.5f, 0.5f};
+    eng::Button* under = button(u.canvas, "under", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    GameObject& front = canvas("Front", 1);
+    eng::Button* ahead = button(front, "ahead", mid, mid, {-200, 0}, {100, 100});
+    GameObject& overlay = canvas("Overlay", 0);  // same order as "Canvas", later
+    eng::Button* over = button(overlay, "over", mid, mid, {0, 0}, {100, 100});
+    eng::Button* badge = button(over->gameObject(), "badge", mid, mid, {30, 30}, {20, 20});
+    GameObject& back = canvas("Back", -1);
+    eng::Button* behind = button(back, "behind", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    u.Frames(1);
+
+    struct Probe {
+        const char* what;
+        Vec2 at;
+        eng::Button* want;
+    };
+    auto check = [&](std::initializer_list<Probe> probes) {
+        for (const Probe& p : probes) {
+            SCOPED_TRACE(p.what);
+            EXPECT_EQ(eng::EventSystem::ButtonAt(w, p.at), p.want);
+        }
+    };
+    check({{"overlay over the first canvas", {540, 960}, over},
+           {"child over its parent", {600, 1020}, badge},
+           {"higher sorting order", {140, 960}, ahead},
+           {"lower sorting order stays behind", {1000, 100}, under}});
+
+    under->gameObject().SetActive(false);
+    check({{"what is left below", {1000, 100}, behind}});
+    under->gameObject().SetActive(true);
+    overlay.SetActive(false);
+    check({{"the first canvas again", {540, 960}, under}});
+    overlay.SetActive(true);
+    check({{"switched back on, the overlay is on top again", {540, 960}, over},
+           {"and the first canvas below it", {1000, 100}, under},
+           {"and its child over it", {600, 1020}, badge}});
 }
 
 // A key's swipe moves like a finger but presses nothing: a finger's tap on
