@@ -163,17 +163,33 @@ bool GroupsAllow(const GameObject& o, bool forClick) {
 
 // The topmost shown image under the point: canvases by sorting order, and
 // within one canvas later objects draw over earlier ones.
+// The lists a lookup fills are kept, so that a touch allocates nothing once
+// they have room (lookups run on the game thread, one at a time).
+struct LookupLists {
+    std::vector<Canvas*> canvases;
+    std::vector<Image*> images;
+};
+LookupLists& Lists() {
+    static LookupLists lists;
+    return lists;
+}
+
 Image* ImageAt(World& w, Vec2 screen) {
     const int sw = w.input().screenWidth, sh = w.input().screenHeight;
-    std::vector<Canvas*> canvases;
+    std::vector<Canvas*>& canvases = Lists().canvases;
+    std::vector<Image*>& images = Lists().images;
+    canvases.clear();
     w.FindObjectsOfType(canvases);
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // Stable, in place: equal orders keep the hierarchy's order. A handful
+    // of canvases, so an insertion sort.
+    for (size_t i = 1; i < canvases.size(); ++i)
+        for (size_t j = i; j > 0 && canvases[j]->sortingOrder < canvases[j - 1]->sortingOrder; --j)
+            std::swap(canvases[j], canvases[j - 1]);
     Image* top = nullptr;
     for (Canvas* c : canvases) {
         if (c->renderMode == RenderMode::WorldSpace) continue;
         Vec2 p = c->ScreenToCanvas(screen, sw, sh);
-        std::vector<Image*> images;
+        images.clear();
         c->gameObject().GetComponentsInChildren(images, false);
         for (Image* img : images) {
             auto* rt = img->gameObject().GetComponent<RectTransform>();

@@ -6,6 +6,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/ui/Tween.h"
 #include "engine/ui/Widgets.h"
+#include "tests/support/AllocCounter.h"
 #include "tests/support/TestWorld.h"
 
 using eng::GameObject;
@@ -164,6 +165,11 @@ TEST(UiInput, TheTopmostButtonInDrawOrderTakesTheTouch) {
     check({{"switched back on, the overlay is on top again", {540, 960}, over},
            {"and the first canvas below it", {1000, 100}, under},
            {"and its child over it", {600, 1020}, badge}});
+
+    testing_support::AllocationScope touches;
+    for (Vec2 at : {Vec2{540, 960}, Vec2{600, 1020}, Vec2{140, 960}, Vec2{1000, 100}})
+        eng::EventSystem::ButtonAt(w, at);
+    EXPECT_EQ(touches.count(), 0u) << "a touch allocates nothing";
 }
 
 // A key's swipe moves like a finger but presses nothing: a finger's tap on
