@@ -2,9 +2,9 @@
 // Timed routines as C++20 coroutines:
 //   eng::Routine Blink() { for (;;) { ...; co_await eng::WaitForSeconds(0.5f); } }
 //   StartCoroutine(Blink());
-#include <coroutine>
 #include <exception>
 #include <utility>
+#include "engine/core/Coroutine.h"
 
 namespace eng {
 
@@ -20,14 +20,14 @@ class Routine {
     struct promise_type {
         WaitRequest wait;
         Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+            return Routine(co::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        co::suspend_always initial_suspend() noexcept { return {}; }
+        co::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { std::terminate(); }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = co::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : h_(h) {}

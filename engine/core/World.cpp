@@ -943,7 +943,7 @@ void World::RunRoutines() {
         }
     }
     std::erase_if(routines_, [](const RoutineSlot& s) {
-        if (s.h && s.stop && !s.running) s.h.destroy();
+        if (s.h && s.stop && !s.running) Routine::Handle(s.h).destroy();
         return !s.h || s.stop;
     });
 }
