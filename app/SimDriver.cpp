@@ -11,6 +11,7 @@
 #include "app/GameSession.h"
 #include "engine/animation/Animation.h"
 #include "engine/audio/Audio.h"
+#include "engine/core/FloatText.h"
 #include "engine/core/HostBridge.h"
 #include "engine/core/Log.h"
 #include "engine/physics/CharacterController.h"
@@ -100,9 +101,7 @@ std::string JsonLine(const json& j) {
 }
 
 json FloatJson(float f) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, f);
-    return json(std::strtod(std::string(buf, r.ptr).c_str(), nullptr));
+    return json(eng::ShortestDecimal(f));
 }
 
 // A coordinate along the track from the true origin (the world's origin
@@ -362,7 +361,22 @@ struct SimDriver::Impl {
     }
 
     json Dump() {
-        eng::World& w = session->world();
+        json sounds = json::array();
+        for (auto& e : eng::AudioSource::TakeEvents())
+            sounds.push_back({{"source", e.source}, {"clip", e.clip}, {"mode", e.mode}});
+        json calls = json::array();
+        for (auto& c : host->calls) calls.push_back({{"method", c.method}, {"args", c.args}});
+        host->calls.clear();
+        json j = DumpOf(session->world(), *store, simTime, frames, std::move(sounds),
+                        std::move(calls), log);
+        log.clear();
+        return j;
+    }
+
+    // A dump line of `w`; `sounds`, `calls` and `logLines` are what happened
+    // since the last one.
+    static json DumpOf(eng::World& w, eng::PrefStore& store, double simTime, int64_t frames,
+                       json sounds, json calls, const std::vector<std::string>& logLines) {
         json j;
         j["t"] = std::round(simTime * 1e6) / 1e6;
         j["frame"] = frames;
@@ -421,17 +435,14 @@ struct SimDriver::Impl {
                           {"clip", bgm->isPlaying() && bgm->clip ? bgm->clip->name : ""}};
         else
             j["music"] = nullptr;
-        json sounds = json::array();
-        for (auto& e : eng::AudioSource::TakeEvents())
-            sounds.push_back({{"source", e.source}, {"clip", e.clip}, {"mode", e.mode}});
-        j["sounds"] = sounds;
+        j["sounds"] = std::move(sounds);
         // The store's keys are unique, so entries are appended as they come: a
         // keyed insert into an ordered object searches it first, which made a
         // dump quadratic in the number of keys.
         json prefs = json::object(), types = json::object();
         auto& prefList = prefs.get_ref<json::object_t&>();
         auto& typeList = types.get_ref<json::object_t&>();
-        for (auto& e : store->All()) {
+        for (auto& e : store.All()) {
             json value = std::visit(
                 [&](auto& v) -> json {
                     using V = std::decay_t<decltype(v)>;
@@ -446,12 +457,8 @@ struct SimDriver::Impl {
         }
         j["prefs"] = prefs;
         j["prefTypes"] = types;
-        json calls = json::array();
-        for (auto& c : host->calls) calls.push_back({{"method", c.method}, {"args", c.args}});
-        host->calls.clear();
-        j["hostCalls"] = calls;
-        j["log"] = log;
-        log.clear();
+        j["hostCalls"] = std::move(calls);
+        j["log"] = logLines;
         j["buttons"] = ButtonsJson(w);
         j["texts"] = TextsJson(w);
         j["models"] = ModelsJson();
@@ -783,6 +790,19 @@ eng::HostBridge& SimDriver::host() {
 
 bool SimDriver::quitRequested() const {
     return impl_->session && impl_->session->world().quitRequested();
+}
+
+std::string SimDriver::State() const {
+    Impl& s = *impl_;
+    if (!s.session || !s.store) return "null";
+    return Impl::DumpOf(s.session->world(), *s.store, s.simTime, s.frames, json::array(),
+                        json::array(), {})
+        .dump();
+}
+
+std::string SimDriver::DumpState(eng::World& w, eng::PrefStore& store, double seconds,
+                                 int64_t frame) {
+    return Impl::DumpOf(w, store, seconds, frame, json::array(), json::array(), {}).dump();
 }
 
 bool SimDriver::RunLine(const std::string& line) {

@@ -13,6 +13,11 @@
 #include "engine/core/HostBridge.h"
 #include "engine/core/Input.h"
 
+namespace eng {
+class World;
+class PrefStore;
+}  // namespace eng
+
 struct SimOptions {
     std::optional<std::filesystem::path> data;  // none: a temporary folder
     uint64_t seed = 1;
@@ -60,6 +65,14 @@ class SimDriver {
     eng::HostBridge& host();
     // The game asked the application to quit.
     bool quitRequested() const;
+    // The state now as a dump line, without taking what a `dump` would take
+    // (sounds, host calls and log since the last one).
+    std::string State() const;
+    // A dump line of a game that no script drives (the web page's
+    // lanesDump()): its state at `seconds` and `frame`; the lists of what
+    // happened since the last dump stay empty.
+    static std::string DumpState(eng::World& w, eng::PrefStore& store, double seconds,
+                                 int64_t frame);
 
   private:
     struct Impl;

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "app/Frontend.h"
 #include "app/GameSession.h"
 #include "app/SimDriver.h"
 #include "engine/core/Clock.h"
@@ -127,66 +128,6 @@ std::optional<Options> Parse(int argc, char** argv, std::string& error) {
 void Say(const std::string& line) {
     std::fprintf(stderr, "lanes: %s\n", line.c_str());
 }
-
-// Everything that shows and sounds the game.
-struct Frontend {
-    sdl::Window window;
-    sdl::Renderer renderer;
-    sdl::Font font;
-    sdl::AudioDevice audio;
-    sdl::InputPump input;
-    bool quit = false;
-    eng::SafeArea safeArea;
-
-    void Draw(eng::World& w) {
-        int dw, dh;
-        window.DrawableSize(dw, dh);
-        renderer.Render(w, dw, dh);
-    }
-};
-
-// Handles the window's events for one frame; the game's input too when
-// `in` is given (a script drives the game otherwise).
-void PumpEvents(Frontend& f, eng::World& w, eng::InputState* in) {
-    eng::InputState ignored;
-    eng::InputState& target = in ? *in : ignored;
-    if (in) f.input.BeginFrame(*in);
-    int ww, wh, dw, dh;
-    f.window.Size(ww, wh);
-    f.window.DrawableSize(dw, dh);
-    sdl::FrameEvents ev;
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        if (e.type == SDL_CONTROLLERDEVICEADDED) SDL_GameControllerOpen(e.cdevice.which);
-        f.input.Handle(e, target, ev, ww, wh, dw, dh);
-    }
-    if (ev.quit) f.quit = true;
-    if (ev.toggleFullscreen) f.window.ToggleFullscreen();
-    if (!in) return;
-    in->screenWidth = dw;
-    in->screenHeight = dh;
-    in->safeArea = f.safeArea;
-    // The game hears of it through the engine: a run left in the background pauses.
-    if (ev.lostFocus) w.SetApplicationFocus(false);
-    if (ev.gainedFocus) w.SetApplicationFocus(true);
-}
-
-// Draws and sounds each frame of a world that a script steps.
-class ScriptPresenter final : public eng::WorldSystem {
-  public:
-    ScriptPresenter(Frontend& f, eng::World& w) : f_(f), w_(w) {}
-    void PostLateUpdate() override {
-        PumpEvents(f_, w_, nullptr);
-        if (f_.quit) return;
-        f_.audio.Pump(w_, w_.time().unscaledDeltaTime);
-        f_.Draw(w_);
-        f_.window.Present();
-    }
-
-  private:
-    Frontend& f_;
-    eng::World& w_;
-};
 
 int RunScript(Frontend& f, const Options& o) {
     std::error_code ec;
