@@ -1,7 +1,8 @@
 #include "engine/prefs/PrefLog.h"
 
-#include <bit>
 #include <cstring>
+
+#include "engine/core/BitCast.h"
 
 namespace eng::preflog {
 namespace {
@@ -80,7 +81,7 @@ bool ParsePayload(std::string_view payload, Record* r) {
             case Op::Float: {
                 std::uint32_t bits = 0;
                 if (!in.Get(&bits)) return false;
-                c.value = std::bit_cast<float>(bits);
+                c.value = eng::bit_cast<float>(bits);
                 break;
             }
             case Op::String: {
@@ -113,7 +114,7 @@ void Writer::Add(Op op, std::string_view key, const PrefValue* value) {
     Put(buf_, static_cast<std::uint32_t>(key.size()));
     buf_.append(key.data() != nullptr ? key.data() : "", key.size());
     if (op == Op::Int) Put(buf_, static_cast<std::int32_t>(std::get<int>(*value)));
-    if (op == Op::Float) Put(buf_, std::bit_cast<std::uint32_t>(std::get<float>(*value)));
+    if (op == Op::Float) Put(buf_, eng::bit_cast<std::uint32_t>(std::get<float>(*value)));
     if (op == Op::String) {
         const std::string& s = std::get<std::string>(*value);
         Put(buf_, static_cast<std::uint32_t>(s.size()));

@@ -59,8 +59,8 @@ constexpr const char* kSetLogSeqSql =
     "INSERT INTO prefs_log (id, seq) VALUES (1, ?1) ON CONFLICT (id) DO UPDATE SET seq = ?1";
 
 // The log is folded into the table this soon after a write, or after this many writes.
-constexpr auto kCommitDelay = std::chrono::milliseconds(250);
-constexpr int kCommitEvery = 256;
+[[maybe_unused]] constexpr auto kCommitDelay = std::chrono::milliseconds(250);
+[[maybe_unused]] constexpr int kCommitEvery = 256;
 // A folder that could not be written is tried again this often.
 constexpr auto kRetryEvery = std::chrono::seconds(2);
 // WAL pages before a checkpoint (4 KiB each), and the size the WAL is cut back to.
@@ -789,7 +789,7 @@ class SqlitePrefStore final : public PrefStore {
 
     fs::path file_;
     ErrorSink onError_;
-    bool threaded_ = false;
+    [[maybe_unused]] bool threaded_ = false;  // always false without threads
 
     // dbMu_ before mu_ when both are taken. dbMu_: the connection and its statements.
     std::mutex dbMu_;
