@@ -8,7 +8,7 @@
 namespace sdl {
 
 namespace {
-constexpr GLuint64 kFenceTimeout = 250'000'000;  // ns: a lost context does not hang the game
+[[maybe_unused]] constexpr GLuint64 kFenceTimeout = 250'000'000;  // ns: a lost context does not hang the game
 }
 
 Window::~Window() {
@@ -69,13 +69,16 @@ void Window::Close() {
 void Window::Present() {
     if (!window_) return;
     SDL_GL_SwapWindow(window_);
+#ifndef __EMSCRIPTEN__
     // At most one frame in flight behind the one just presented: a driver
-    // that does not block on swaps otherwise piles frames up in memory.
+    // that does not block on swaps otherwise piles frames up in memory. (A
+    // browser paces its frames itself, and WebGL cannot wait on a fence.)
     if (fence_) {
         glClientWaitSync(static_cast<GLsync>(fence_), GL_SYNC_FLUSH_COMMANDS_BIT, kFenceTimeout);
         glDeleteSync(static_cast<GLsync>(fence_));
     }
     fence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+#endif
 }
 
 double Window::RefreshRate() const {
