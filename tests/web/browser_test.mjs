@@ -221,10 +221,12 @@ describe('the web page on a phone', () => {
     try {
       let d = await openGame(page);
       assert.equal(d.prefs.issoundon, 'True', 'a new browser starts with the sound on');
-      const written = await page.evaluate(() => Module.lanesSavesWritten);
       await tap(page, kSound);
       await until(page, (x) => x.prefs.issoundon === 'False', 'a tap on the sound switch saved nothing');
-      await page.waitForFunction((n) => Module.lanesSavesWritten > n, written, { timeout: 10000 });
+      // The write-back that follows the switch, not one still running from the start.
+      const written = await page.evaluate(() => Module.lanesSavesWritten);
+      await page.waitForFunction((n) => Module.lanesSavesIdle() && Module.lanesSavesWritten > n,
+                                 written, { timeout: 10000 });
       await page.reload();
       d = await openGame(page);
       assert.equal(d.prefs.issoundon, 'False', 'the saved switch was lost in the reload');
