@@ -17,11 +17,7 @@ constexpr int kCharacter2Cost = 6000;
 
 BaseMenu* CharacterScreen(eng::World& w) {
     using eng::GameObject;
-    GameObject& root = w.CreateTemplate("CharacterSelection");
-    auto* rt = root.AddComponent<eng::RectTransform>();
-    rt->anchorMin = {0, 0};
-    rt->anchorMax = {1, 1};
-    rt->sizeDelta = {0, 0};
+    GameObject& root = ScreenTemplate(w, "CharacterSelection");
     auto* menu = root.AddComponent<CharacterSelection>();
     menu->state = GameManager::GameState::CharacterSelection;
     auto* s = root.AddComponent<Character_Selection>();

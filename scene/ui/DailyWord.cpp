@@ -75,11 +75,7 @@ void LetterPanels(eng::World& w, GameObject& hud, GameObject& pauseBoard) {
 }
 
 BaseMenu* DailyScreen(eng::World& w) {
-    GameObject& root = w.CreateTemplate("DailyChallengePanel");
-    auto* rt = root.AddComponent<eng::RectTransform>();
-    rt->anchorMin = {0, 0};
-    rt->anchorMax = {1, 1};
-    rt->sizeDelta = {0, 0};
+    GameObject& root = ScreenTemplate(w, "DailyChallengePanel");
     auto* s = root.AddComponent<DailyMissionPanelScript>();
     s->state = GameManager::GameState::DailyChallengePannel;
     s->isPopup = true;

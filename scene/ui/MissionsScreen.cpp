@@ -30,11 +30,7 @@ constexpr MissionRow kMissions[MissionsPanel::totalMission] = {
 
 BaseMenu* MissionsScreen(eng::World& w) {
     using eng::GameObject;
-    GameObject& root = w.CreateTemplate("MissionsPanel");
-    auto* rt = root.AddComponent<eng::RectTransform>();
-    rt->anchorMin = {0, 0};
-    rt->anchorMax = {1, 1};
-    rt->sizeDelta = {0, 0};
+    GameObject& root = ScreenTemplate(w, "MissionsPanel");
     auto* s = root.AddComponent<MissionsPanel>();
     s->state = GameManager::GameState::MissionsPanel;
     Paint(Fill(w, root, "Shade"), kShade);

@@ -12,15 +12,6 @@ namespace {
 using eng::GameObject;
 using State = GameManager::GameState;
 
-GameObject& Root(eng::World& w, const char* name) {
-    GameObject& t = w.CreateTemplate(name);
-    auto* rt = t.AddComponent<eng::RectTransform>();
-    rt->anchorMin = {0, 0};
-    rt->anchorMax = {1, 1};
-    rt->sizeDelta = {0, 0};
-    return t;
-}
-
 void OnLayer(GameObject& o, int layer) {
     o.layer = layer;
     for (int i = 0; i < o.transform().childCount(); ++i)
@@ -30,7 +21,7 @@ void OnLayer(GameObject& o, int layer) {
 }  // namespace
 
 BaseMenu* ExitScreen(eng::World& w) {
-    GameObject& root = Root(w, "ExitPopUp");
+    GameObject& root = ScreenTemplate(w, "ExitPopUp");
     auto* s = root.AddComponent<ExitMenuScript>();
     s->state = State::ExitPopUp;
     s->isPopup = true;
@@ -42,15 +33,15 @@ BaseMenu* ExitScreen(eng::World& w) {
     Label(w, head, "Text", "QUIT?", 48, kGold).bold = true;
     GameObject& ask = Rect(w, box, "Question", {0.5f, 0.5f}, {0, 30}, {420, 110});
     Label(w, ask, "Text", "Leave the game now?\nYour coins are saved.", 30, kWhite);
-    MakeButton<&ExitMenuScript::ExitNoCallBack>(w, box, "ExitNoButton", "NO", {0.5f, 0},
-                                                {-110, 75}, {190, 84}, kGreen, s);
+    MakeButton<&ExitMenuScript::ExitNoCallBack>(w, box, "ExitNoButton", "NO", {0.5f, 0}, {-110, 75},
+                                                {190, 84}, kGreen, s);
     MakeButton<&ExitMenuScript::ExitYesCallBack>(w, box, "ExitYesButton", "YES", {0.5f, 0},
                                                  {110, 75}, {190, 84}, kRed, s);
     return s;
 }
 
 BaseMenu* HighScoreScreen(eng::World& w) {
-    GameObject& root = Root(w, "HighScorePanel");
+    GameObject& root = ScreenTemplate(w, "HighScorePanel");
     auto* s = root.AddComponent<HighScorePanelScript>();
     s->state = State::HighScorePanel;
     s->isPopup = true;

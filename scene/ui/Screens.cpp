@@ -40,15 +40,6 @@ using eng::GameObject;
 using eng::Vec2;
 using State = GameManager::GameState;
 
-GameObject& ScreenRoot(eng::World& w, const char* name) {
-    GameObject& t = w.CreateTemplate(name);
-    auto* rt = t.AddComponent<eng::RectTransform>();
-    rt->anchorMin = {0, 0};
-    rt->anchorMax = {1, 1};
-    rt->sizeDelta = {0, 0};
-    return t;
-}
-
 template <class Screen>
 Screen& Attach(GameObject& root, State state, bool popup) {
     auto* s = root.AddComponent<Screen>();
@@ -84,7 +75,7 @@ eng::Text& Counter(eng::World& w, GameObject& parent, const char* name, Vec2 anc
 }
 
 BaseMenu* MainMenu(eng::World& w) {
-    GameObject& root = ScreenRoot(w, "MainMenu");
+    GameObject& root = ScreenTemplate(w, "MainMenu");
     auto& s = Attach<MainMenuScreen>(root, State::MainMenu, false);
 
     // The chosen character stands on the track in front of the camera.
@@ -243,7 +234,7 @@ BaseMenu* MainMenu(eng::World& w) {
 }
 
 BaseMenu* Hud(eng::World& w) {
-    GameObject& root = ScreenRoot(w, "HUD");
+    GameObject& root = ScreenTemplate(w, "HUD");
     auto& s = Attach<HudController>(root, State::HUDController, false);
     auto* binding = root.AddComponent<HudBinding>();
     TutorialHints(w, root);
@@ -345,7 +336,7 @@ BaseMenu* Hud(eng::World& w) {
 }
 
 BaseMenu* GameOverScreen(eng::World& w) {
-    GameObject& root = ScreenRoot(w, "GameOverPanel");
+    GameObject& root = ScreenTemplate(w, "GameOverPanel");
     auto& s = Attach<GameOverPannel>(root, State::GameOver, true);
     root.AddComponent<GameOver>();
     Paint(Fill(w, root, "Shade"), kShade);

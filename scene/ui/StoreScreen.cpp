@@ -114,11 +114,7 @@ void CoinOffers(eng::World& w, GameObject& root, _StoreManagers& s) {
 }  // namespace
 
 BaseMenu* StoreScreen(eng::World& w) {
-    GameObject& root = w.CreateTemplate("Store");
-    auto* rt = root.AddComponent<eng::RectTransform>();
-    rt->anchorMin = {0, 0};
-    rt->anchorMax = {1, 1};
-    rt->sizeDelta = {0, 0};
+    GameObject& root = ScreenTemplate(w, "Store");
     auto& s = *root.AddComponent<_StoreManagers>();
     s.state = GameManager::GameState::STORE;
 

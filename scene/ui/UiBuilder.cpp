@@ -12,6 +12,15 @@ eng::GameObject& Rect(eng::World& w, eng::GameObject& parent, const char* name, 
     return o;
 }
 
+eng::GameObject& ScreenTemplate(eng::World& w, const char* name) {
+    eng::GameObject& t = w.CreateTemplate(name);
+    auto* rt = t.AddComponent<eng::RectTransform>();
+    rt->anchorMin = {0, 0};
+    rt->anchorMax = {1, 1};
+    rt->sizeDelta = {0, 0};
+    return t;
+}
+
 eng::GameObject& Fill(eng::World& w, eng::GameObject& parent, const char* name, float inset) {
     eng::GameObject& o = w.CreateObject(name, &parent);
     auto* rt = o.AddComponent<eng::RectTransform>();

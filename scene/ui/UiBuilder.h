@@ -21,6 +21,8 @@ inline constexpr eng::Color kShade{0, 0, 0, 0.55f};
 // `offset` away from that point.
 eng::GameObject& Rect(eng::World& w, eng::GameObject& parent, const char* name, eng::Vec2 anchor,
                       eng::Vec2 offset, eng::Vec2 size);
+// A screen's template root, filling the canvas it is shown on.
+eng::GameObject& ScreenTemplate(eng::World& w, const char* name);
 // A rectangle filling its parent (less `inset` on every side).
 eng::GameObject& Fill(eng::World& w, eng::GameObject& parent, const char* name, float inset = 0);
 eng::Image& Paint(eng::GameObject& o, eng::Color color, float radius = 0);
