@@ -12,41 +12,13 @@
 
 #include "app/SimDriver.h"
 #include "platform/headless/TempFolder.h"
+#include "tests/app/SimFixture.h"
 
 using nlohmann::json;
 
 namespace {
 
-// A driver on a fresh temporary store whose output is collected as JSON.
-struct Sim {
-    std::ostringstream out;
-    SimDriver driver;
-
-    explicit Sim(SimOptions o = {}) : driver(Fixed(std::move(o)), out) {
-        std::string error;
-        EXPECT_TRUE(driver.Start(error)) << error;
-    }
-    static SimOptions Fixed(SimOptions o) {
-        o.now = eng::LocalDateTime::Parse("2026-12-23T09:00:00");
-        return o;
-    }
-    // The lines printed since the last call, each parsed (a line that is not
-    // JSON fails the test).
-    std::vector<json> Run(const std::string& lines) {
-        std::istringstream in(lines);
-        driver.RunScript(in);
-        std::vector<json> parsed;
-        std::istringstream printed(out.str());
-        out.str("");
-        std::string line;
-        while (std::getline(printed, line)) {
-            json j = json::parse(line, nullptr, false);
-            EXPECT_FALSE(j.is_discarded()) << "not JSON: " << line;
-            parsed.push_back(j);
-        }
-        return parsed;
-    }
-};
+using simtest::Sim;
 
 std::string ErrorOf(const json& j) {
     return j.contains("error") ? j["error"].get<std::string>() : "";

@@ -9,40 +9,13 @@
 #include <vector>
 
 #include "app/SimDriver.h"
+#include "tests/app/SimFixture.h"
 
 using nlohmann::json;
 
 namespace {
 
-struct Sim {
-    std::ostringstream out;
-    SimDriver driver;
-
-    Sim() : driver(Fixed(), out) {
-        std::string error;
-        EXPECT_TRUE(driver.Start(error)) << error;
-    }
-    static SimOptions Fixed() {
-        SimOptions o;
-        o.now = eng::LocalDateTime::Parse("2026-12-23T09:00:00");
-        return o;
-    }
-    std::vector<json> Run(const std::string& lines) {
-        std::istringstream in(lines);
-        driver.RunScript(in);
-        std::vector<json> parsed;
-        std::istringstream printed(out.str());
-        out.str("");
-        std::string line;
-        while (std::getline(printed, line)) parsed.push_back(json::parse(line));
-        return parsed;
-    }
-    json Dump(const std::string& lines = "") {
-        auto printed = Run(lines + "\ndump\n");
-        EXPECT_FALSE(printed.empty());
-        return printed.empty() ? json() : printed.back();
-    }
-};
+using simtest::Sim;
 
 // The entry of the button of that name that a tap could reach, else the first.
 json Button(const json& dump, const std::string& name) {
