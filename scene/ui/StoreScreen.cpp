@@ -65,10 +65,13 @@ void Row(eng::World& w, GameObject& root, _StoreManagers& s, const RowLook& look
     LeftLabel(w, card, "About", look.about, {263, 10}, {210, 30}, 19, kSoft);
 
     // Six steps: the filled bar under five dividers.
-    GameObject& track = Rect(w, card, "Levels", {0, 0.5f}, {263, -36}, {210, 24});
+    // It ends short of the buy button, which starts at x = 364 of the card.
+    constexpr float kTrackWidth = 192;
+    GameObject& track =
+        Rect(w, card, "Levels", {0, 0.5f}, {158 + kTrackWidth / 2, -36}, {kTrackWidth, 24});
     s.*look.bar = &Bar(w, track, "Bar", look.color);
     for (int k = 1; k < 6; ++k) {
-        const float x = -105.0f + 210.0f * static_cast<float>(k) / 6.0f;
+        const float x = kTrackWidth * (static_cast<float>(k) / 6.0f - 0.5f);
         Paint(Rect(w, track, "Step", {0.5f, 0.5f}, {x, 0}, {3, 24}), kCard);
     }
 
