@@ -1,5 +1,7 @@
 #include "engine/audio/Audio.h"
 
+#include "engine/core/SceneList.h"
+
 namespace eng {
 
 namespace {
@@ -28,6 +30,13 @@ const std::string* Intern(const std::string& name) {
 ENG_DEFINE_COMPONENT(AudioSource) {
     ENG_METHOD(Play);
     ENG_METHOD(Stop);
+}
+
+void AudioSource::OnEnable() {
+    SceneList::Of<AudioSource>(world()).Add(*this);
+}
+void AudioSource::OnDisable() {
+    SceneList::Of<AudioSource>(world()).Remove(*this);
 }
 
 void AudioSource::SetRecording(bool on) {

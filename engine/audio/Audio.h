@@ -49,6 +49,9 @@ class AudioSource : public Component {
     size_t mainPosition = 0;
     std::vector<Voice> oneShots;
     void MarkFinished() { playing_ = false; }
+    // Mixed while enabled: on the world's list of sources (SceneList).
+    void OnEnable() override;
+    void OnDisable() override;
 
     // Every instruction to every source goes here while recording is on.
     static void SetRecording(bool on);

@@ -252,6 +252,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     } else {
         w.AttachRoot(*owner_);
     }
+    w.NoteReordered();
     Moved();
     if (worldPositionStays) {
         SetPosition(worldPos);
@@ -265,6 +266,7 @@ void Transform::SetAsLastSibling() {
     auto& sib = parent_->transform_.children_;
     std::erase(sib, owner_);
     sib.push_back(owner_);
+    owner_->world().NoteReordered();
 }
 
 // ---------------------------------------------------------------- objects

@@ -105,6 +105,12 @@ class World {
     void ForEachObject(const std::function<void(GameObject&)>& fn,
                        bool includeTemplates = false) const;
     size_t objectCount() const { return liveObjects_; }
+    // The root objects in scene order.
+    const std::vector<GameObject*>& roots() const { return roots_; }
+    // Changes when an object moves in the scene order (a re-parent, a sibling
+    // move); creating and destroying objects keep everyone else's order.
+    uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+    void NoteReordered() { ++hierarchyVersion_; }
 
     // Scenes.
     void RegisterScene(int buildIndex, std::string name, SceneBuilder build);
@@ -303,6 +309,7 @@ class World {
     std::vector<GameObject*> roots_;
     std::vector<GameObject*> templates_;
     size_t liveObjects_ = 0;
+    uint64_t hierarchyVersion_ = 0;
     std::vector<Transform*> moved_;
     uint64_t nextSeq_ = 1;
 

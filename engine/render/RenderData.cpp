@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/ProcessStatic.h"
+#include "engine/core/SceneList.h"
 #include "engine/core/World.h"
 #include "engine/render/Resources.h"
 
@@ -40,8 +41,8 @@ Vec3 Camera::ScreenPointToRay(Vec2 pixel, int width, int height) const {
     const float tanY = std::tan(fieldOfView * kDeg2Rad * 0.5f);
     const float nx = 2 * pixel.x / static_cast<float>(width) - 1;
     const float ny = 2 * pixel.y / static_cast<float>(height) - 1;
-    const Vec3 d = forward + q.Rotate({1, 0, 0}) * (nx * tanY * aspect) +
-                   q.Rotate({0, 1, 0}) * (ny * tanY);
+    const Vec3 d =
+        forward + q.Rotate({1, 0, 0}) * (nx * tanY * aspect) + q.Rotate({0, 1, 0}) * (ny * tanY);
     return d * (1.0f / std::sqrt(Dot(d, d)));
 }
 
@@ -55,6 +56,20 @@ void MeshRenderer::Awake() {
     if (std::find(told.begin(), told.end(), mesh->name) != told.end()) return;
     told.push_back(mesh->name);
     Log::Error("no mesh resource '" + mesh->name + "' for '" + gameObject().name + "'");
+}
+
+void MeshRenderer::OnEnable() {
+    SceneList::Of<MeshRenderer>(world()).Add(*this);
+}
+void MeshRenderer::OnDisable() {
+    SceneList::Of<MeshRenderer>(world()).Remove(*this);
+}
+
+void ParticleEmitter::OnEnable() {
+    SceneList::Of<ParticleEmitter>(world()).Add(*this);
+}
+void ParticleEmitter::OnDisable() {
+    SceneList::Of<ParticleEmitter>(world()).Remove(*this);
 }
 
 Material& MeshRenderer::material() {
@@ -73,8 +88,13 @@ void ParticleEffect::Play() {
 void ParticleEffect::Stop() {
     playing_ = false;
 }
+// Effects join the emitters' list, so that sparks spawn in scene order.
 void ParticleEffect::OnEnable() {
+    SceneList::Of<ParticleEmitter>(world()).Add(*this);
     if (playOnEnable) Play();
+}
+void ParticleEffect::OnDisable() {
+    SceneList::Of<ParticleEmitter>(world()).Remove(*this);
 }
 void ParticleEffect::Update() {
     if (!playing_) return;

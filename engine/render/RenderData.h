@@ -78,6 +78,9 @@ class MeshRenderer : public Component {
     Material& material();
     // A mesh that names no art is an error line (once per name and process).
     void Awake() override;
+    // Drawn while enabled: on the world's list of renderers (SceneList).
+    void OnEnable() override;
+    void OnDisable() override;
 
   private:
     bool ownsMaterial_ = false;
@@ -91,6 +94,8 @@ class ParticleEmitter : public Component {
     float rate = 30;  // particles a second while emitting
     float lifetime = 0.5f;
     Color color{1, 0.9f, 0.3f, 1};
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 // A one-shot effect (the pickup glow): plays for its duration when its object
@@ -106,6 +111,7 @@ class ParticleEffect : public Component {
     bool isPlaying() const { return playing_; }
     float elapsed() const { return elapsed_; }
     void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
 
   private:

@@ -5,6 +5,7 @@
 
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneList.h"
 #include "engine/core/World.h"
 
 namespace eng {
@@ -51,6 +52,13 @@ UiArea Canvas::AreaFor(int screenW, int screenH, const SafeArea& inset) const {
     a.safe.y += bottom;
     a.safe.height = std::max(a.safe.height - top - bottom, 0.0f);
     return a;
+}
+
+void Canvas::OnEnable() {
+    SceneList::Of<Canvas>(world()).Add(*this);
+}
+void Canvas::OnDisable() {
+    SceneList::Of<Canvas>(world()).Remove(*this);
 }
 
 UiArea Canvas::Area() const {

@@ -51,6 +51,9 @@ class Canvas : public Component {
     UiArea AreaFor(int screenW, int screenH, const SafeArea& inset) const;
     // The same for the current world's screen.
     UiArea Area() const;
+    // Drawn while enabled: on the world's list of canvases (SceneList).
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 // An element's rectangle in its parent's (`parent`, canvas units), before

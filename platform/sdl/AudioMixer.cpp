@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/audio/Audio.h"
+#include "engine/core/SceneList.h"
 #include "engine/core/World.h"
 
 namespace sdl {
@@ -80,18 +81,8 @@ void AudioMixer::MixSource(eng::AudioSource& s, float* out, int frames) {
 }
 
 void AudioMixer::Mix(eng::World& world, float* out, int frames) {
-    // One pointer in the callback keeps it small enough not to allocate.
-    struct Visit {
-        AudioMixer* mixer;
-        float* out;
-        int frames;
-    } visit{this, out, frames};
-    world.ForEachObject([v = &visit](eng::GameObject& o) {
-        if (!o.activeInHierarchy()) return;
-        for (const auto& c : o.components())
-            if (&c->GetType() == &eng::AudioSource::StaticType() && c->enabled())
-                v->mixer->MixSource(static_cast<eng::AudioSource&>(*c), v->out, v->frames);
-    });
+    for (eng::Component* c : eng::SceneList::Of<eng::AudioSource>(world).Ordered())
+        MixSource(static_cast<eng::AudioSource&>(*c), out, frames);
 }
 
 AudioDevice::~AudioDevice() {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/SceneList.h"
 #include "engine/core/World.h"
 #include "engine/render/RenderData.h"
 #include "engine/render/Resources.h"
@@ -518,10 +519,9 @@ void Renderer::Render(eng::World& world, int width, int height) {
     } else {
         basis_ = BasisOf({0, 10, 0}, eng::Quat::Euler(10, 0, 0));
     }
-    canvases_.clear();
     if (drawWorld_ && drawSky_) DrawSky(basis_, tanX_, tanY_, cam);
     if (cam && drawWorld_) DrawWorld(world, *cam, width, height);
-    if (drawUi_) DrawUi(world, width, height, cam && drawWorld_);
+    if (drawUi_) DrawUi(world, width, height);
 }
 
 eng::Camera* Renderer::MainCamera() {
@@ -558,76 +558,66 @@ void Renderer::DrawSky(const CameraBasis& c, float tanX, float tanY, eng::Camera
     ++stats_.triangles;
 }
 
-void Renderer::CollectObjects(eng::GameObject& o) {
-    if (!o.activeInHierarchy() || o.destroyPending()) return;
-    for (const auto& comp : o.components()) {
-        eng::Component& c = *comp;
-        if (!c.enabled()) continue;
-        if (IsA(c, eng::Canvas::StaticType())) {
-            canvases_.push_back(&c);
-            continue;
-        }
-        if (!IsA(c, eng::MeshRenderer::StaticType())) continue;
-        if ((cullingMask_ & (1 << (o.layer & 31))) == 0) continue;
-        auto& r = static_cast<eng::MeshRenderer&>(c);
-        if (!r.mesh) continue;
-        GpuMesh* mesh = Resolve(r.mesh);
-        if (!mesh) continue;
+void Renderer::CollectRenderer(eng::MeshRenderer& r) {
+    eng::GameObject& o = r.gameObject();
+    if (o.destroyPending()) return;
+    if ((cullingMask_ & (1 << (o.layer & 31))) == 0) return;
+    if (!r.mesh) return;
+    GpuMesh* mesh = Resolve(r.mesh);
+    if (!mesh) return;
 
-        const eng::Transform& t = o.transform();
-        const Vec3 p = t.position(), s = t.lossyScale();
-        const eng::Quat q = t.rotation();
-        const Vec3 cx = q.Rotate({1, 0, 0}) * s.x, cy = q.Rotate({0, 1, 0}) * s.y,
-                   cz = q.Rotate({0, 0, 1}) * s.z;
-        // Cull by the bounding sphere, bent the way the shader bends it.
-        const Vec3 wc = p + cx * mesh->center.x + cy * mesh->center.y + cz * mesh->center.z;
-        const float scale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
-        const float radius = mesh->radius * scale;
-        const Vec3 d = wc - basis_.position;
-        float vx = eng::Dot(d, basis_.right), vy = eng::Dot(d, basis_.up),
-              vz = eng::Dot(d, basis_.forward);
-        const eng::Material* mat = r.sharedMaterial.get();
-        eng::Vec4 bend{};
-        bool own = false;
-        if (mat) {
-            auto it = mat->vectors.find(std::string_view("_QOffset"));
-            if (it != mat->vectors.end()) {
-                bend = it->second;
-                own = true;
-            }
+    const eng::Transform& t = o.transform();
+    const Vec3 p = t.position(), s = t.lossyScale();
+    const eng::Quat q = t.rotation();
+    const Vec3 cx = q.Rotate({1, 0, 0}) * s.x, cy = q.Rotate({0, 1, 0}) * s.y,
+               cz = q.Rotate({0, 0, 1}) * s.z;
+    // Cull by the bounding sphere, bent the way the shader bends it.
+    const Vec3 wc = p + cx * mesh->center.x + cy * mesh->center.y + cz * mesh->center.z;
+    const float scale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+    const float radius = mesh->radius * scale;
+    const Vec3 d = wc - basis_.position;
+    float vx = eng::Dot(d, basis_.right), vy = eng::Dot(d, basis_.up),
+          vz = eng::Dot(d, basis_.forward);
+    const eng::Material* mat = r.sharedMaterial.get();
+    eng::Vec4 bend{};
+    bool own = false;
+    if (mat) {
+        auto it = mat->vectors.find(std::string_view("_QOffset"));
+        if (it != mat->vectors.end()) {
+            bend = it->second;
+            own = true;
         }
-        const eng::Vec4 b = own ? bend : sceneBend_;
-        const float ahead = std::max(vz, 0.0f);
-        vx += b.x * ahead * ahead;
-        vy += b.y * ahead * ahead;
-        const float side = std::sqrt(1 + tanX_ * tanX_), up = std::sqrt(1 + tanY_ * tanY_);
-        if (vz + radius < 0.05f || vz - radius > cullFar_ ||
-            (std::fabs(vx) - vz * tanX_) / side > radius ||
-            (std::fabs(vy) - vz * tanY_) / up > radius) {
-            ++stats_.culled;
-            continue;
-        }
-        if (instances_.size() == instances_.capacity()) continue;  // the frame's budget
-
-        eng::Color color = mat ? mat->color : eng::Color{};
-        GpuTexture* tex = mat ? TextureFor(mat->mainTexture) : nullptr;
-        Instance in{};
-        in.mesh = mesh;
-        in.texture = tex ? tex->id : whiteTexture_;
-        in.bend = bend;
-        in.ownBend = own;
-        in.transparent = color.a < 0.999f || (tex && tex->hasAlpha);
-        in.depth = vz;
-        const float rows[12] = {cx.x, cy.x, cz.x, p.x,  cx.y, cy.y,
-                                cz.y, p.y,  cx.z, cy.z, cz.z, p.z};
-        std::memcpy(in.data, rows, sizeof rows);
-        in.data[12] = color.r;
-        in.data[13] = color.g;
-        in.data[14] = color.b;
-        in.data[15] = color.a;
-        instances_.push_back(in);
-        if (own && sceneBend_ == eng::Vec4{}) sceneBend_ = bend;
     }
+    const eng::Vec4 b = own ? bend : sceneBend_;
+    const float ahead = std::max(vz, 0.0f);
+    vx += b.x * ahead * ahead;
+    vy += b.y * ahead * ahead;
+    const float side = std::sqrt(1 + tanX_ * tanX_), up = std::sqrt(1 + tanY_ * tanY_);
+    if (vz + radius < 0.05f || vz - radius > cullFar_ ||
+        (std::fabs(vx) - vz * tanX_) / side > radius ||
+        (std::fabs(vy) - vz * tanY_) / up > radius) {
+        ++stats_.culled;
+        return;
+    }
+    if (instances_.size() == instances_.capacity()) return;  // the frame's budget
+
+    eng::Color color = mat ? mat->color : eng::Color{};
+    GpuTexture* tex = mat ? TextureFor(mat->mainTexture) : nullptr;
+    Instance in{};
+    in.mesh = mesh;
+    in.texture = tex ? tex->id : whiteTexture_;
+    in.bend = bend;
+    in.ownBend = own;
+    in.transparent = color.a < 0.999f || (tex && tex->hasAlpha);
+    in.depth = vz;
+    const float rows[12] = {cx.x, cy.x, cz.x, p.x, cx.y, cy.y, cz.y, p.y, cx.z, cy.z, cz.z, p.z};
+    std::memcpy(in.data, rows, sizeof rows);
+    in.data[12] = color.r;
+    in.data[13] = color.g;
+    in.data[14] = color.b;
+    in.data[15] = color.a;
+    instances_.push_back(in);
+    if (own && sceneBend_ == eng::Vec4{}) sceneBend_ = bend;
 }
 
 void Renderer::DrawWorld(eng::World& world, eng::Camera& cam, int width, int height) {
@@ -647,8 +637,8 @@ void Renderer::DrawWorld(eng::World& world, eng::Camera& cam, int width, int hei
     const eng::Vec4 lastBend = sceneBend_;
     sceneBend_ = {};
     instances_.clear();
-    canvases_.clear();
-    world.ForEachObject([this](eng::GameObject& o) { CollectObjects(o); });
+    for (eng::Component* c : eng::SceneList::Of<eng::MeshRenderer>(world).Ordered())
+        CollectRenderer(static_cast<eng::MeshRenderer&>(*c));
     if (sceneBend_ == eng::Vec4{}) sceneBend_ = lastBend;
     for (Instance& in : instances_)
         if (!in.ownBend) in.bend = sceneBend_;
@@ -662,7 +652,8 @@ void Renderer::DrawWorld(eng::World& world, eng::Camera& cam, int width, int hei
         if (x.mesh != y.mesh) return x.mesh < y.mesh;
         if (x.texture != y.texture) return x.texture < y.texture;
         if (x.bend.y != y.bend.y) return x.bend.y < y.bend.y;
-        return x.bend.x < y.bend.x;
+        if (x.bend.x != y.bend.x) return x.bend.x < y.bend.x;
+        return a < b;  // scene order: the later of two at one depth shows
     });
     staging_.resize(order_.size() * kInstanceFloats);
     for (size_t i = 0; i < order_.size(); ++i)
@@ -782,32 +773,22 @@ void Renderer::UpdateSparks(eng::World& world, float dt) {
         s.color = c;
         sparks_.push_back(s);
     };
-    // One pointer in the callback keeps it small enough not to allocate.
-    struct Visit {
-        decltype(rnd)& random;
-        decltype(spawn)& add;
-        float dt;
-        void operator()(eng::GameObject& o) const {
-            if (!o.activeInHierarchy()) return;
-            for (const auto& comp : o.components()) {
-                if (!comp->enabled()) continue;
-                if (IsA(*comp, eng::ParticleEmitter::StaticType())) {
-                    auto& e = static_cast<eng::ParticleEmitter&>(*comp);
-                    if (!e.emit) continue;
-                    float n = e.rate * dt;
-                    int count = static_cast<int>(n) + (random() < n - std::floor(n) ? 1 : 0);
-                    for (int k = 0; k < count; ++k)
-                        add(o.transform().position(), e.color, std::max(e.lifetime, 0.1f), 4);
-                } else if (IsA(*comp, eng::ParticleEffect::StaticType())) {
-                    auto& e = static_cast<eng::ParticleEffect&>(*comp);
-                    if (!e.isPlaying()) continue;
-                    int count = static_cast<int>(60 * dt) + (random() < 0.5f ? 1 : 0);
-                    for (int k = 0; k < count; ++k) add(o.transform().position(), e.color, 0.8f, 6);
-                }
-            }
+    // Emitters and one-shot effects share one list, so they spawn in scene order.
+    for (eng::Component* c : eng::SceneList::Of<eng::ParticleEmitter>(world).Ordered()) {
+        const Vec3 at = c->transform().position();
+        if (IsA(*c, eng::ParticleEmitter::StaticType())) {
+            auto& e = static_cast<eng::ParticleEmitter&>(*c);
+            if (!e.emit) continue;
+            float n = e.rate * dt;
+            int count = static_cast<int>(n) + (rnd() < n - std::floor(n) ? 1 : 0);
+            for (int k = 0; k < count; ++k) spawn(at, e.color, std::max(e.lifetime, 0.1f), 4);
+        } else {
+            auto& e = static_cast<eng::ParticleEffect&>(*c);
+            if (!e.isPlaying()) continue;
+            int count = static_cast<int>(60 * dt) + (rnd() < 0.5f ? 1 : 0);
+            for (int k = 0; k < count; ++k) spawn(at, e.color, 0.8f, 6);
         }
-    } visit{rnd, spawn, dt};
-    world.ForEachObject([&visit](eng::GameObject& o) { visit(o); });
+    }
 }
 
 void Renderer::DrawSparks() {
@@ -1104,17 +1085,9 @@ void Renderer::UiNode(eng::GameObject& o, const UiFrame& parent) {
     }
 }
 
-void Renderer::DrawUi(eng::World& world, int width, int height, bool collected) {
-    if (!collected) {
-        // Without a camera the world pass did not look for canvases.
-        canvases_.clear();
-        world.ForEachObject([this](eng::GameObject& o) {
-            if (!o.activeInHierarchy()) return;
-            for (const auto& c : o.components())
-                if (c->enabled() && IsA(*c, eng::Canvas::StaticType()))
-                    canvases_.push_back(c.get());
-        });
-    }
+void Renderer::DrawUi(eng::World& world, int width, int height) {
+    const auto& listed = eng::SceneList::Of<eng::Canvas>(world).Ordered();
+    canvases_.assign(listed.begin(), listed.end());
     if (canvases_.empty()) return;
     // Canvases by sorting order, scene order within one (an insertion sort:
     // stable and without a buffer).

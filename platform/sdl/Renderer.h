@@ -20,6 +20,7 @@ class Camera;
 class Component;
 struct Mesh;
 struct Texture;
+class MeshRenderer;
 }  // namespace eng
 
 namespace sdl {
@@ -82,11 +83,11 @@ class Renderer {
     void DrawSky(const CameraBasis& cam, float tanX, float tanY, eng::Camera* camera);
     eng::Camera* MainCamera();
     void DrawWorld(eng::World& world, eng::Camera& cam, int width, int height);
-    void CollectObjects(eng::GameObject& o);
+    void CollectRenderer(eng::MeshRenderer& r);
     void DrawBatches(bool transparent);
     void UpdateSparks(eng::World& world, float dt);
     void DrawSparks();
-    void DrawUi(eng::World& world, int width, int height, bool collected);
+    void DrawUi(eng::World& world, int width, int height);
     void UiNode(eng::GameObject& o, const UiFrame& parent);
     void UiQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
                 const UiStyle& s);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -298,6 +300,72 @@ TEST_F(RenderTest, DrawingAFrameAllocatesNothing) {
         allocations += scope.count();
     }
     EXPECT_EQ(allocations, 0u);
+}
+
+TEST_F(RenderTest, ASwitchedOffRendererIsNotDrawnAndComesBackInItsPlace) {
+    h_.Run("frames 2");
+    eng::World& w = h_.world();
+    eng::Camera* cam = eng::Camera::main();
+    ASSERT_NE(cam, nullptr);
+    // Two squares of one mesh in the same place before the camera: of two at
+    // one depth the later in scene order shows.
+    auto quad = std::make_shared<eng::Mesh>();
+    quad->name = "TestSquare";
+    quad->vertices = {{-3, -3, 0}, {3, -3, 0}, {3, 3, 0}, {-3, 3, 0}};
+    quad->normals.assign(4, eng::Vec3{0, 0, -1});
+    quad->indices = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};  // both sides
+    const eng::Transform& ct = cam->transform();
+    const eng::Vec3 at = ct.position() + ct.rotation().Rotate({0, 0, 1}) * 4.0f;
+    auto square = [&](const char* name, eng::Color c) -> eng::MeshRenderer& {
+        eng::GameObject& o = w.CreateObject(name);
+        o.transform().SetPosition(at);
+        o.transform().SetRotation(ct.rotation());
+        auto* r = o.AddComponent<eng::MeshRenderer>();
+        r->mesh = quad;
+        r->sharedMaterial = std::make_shared<eng::Material>();
+        r->sharedMaterial->color = c;
+        return *r;
+    };
+    eng::MeshRenderer& red = square("RedSquare", {1, 0, 0, 1});
+    eng::MeshRenderer& blue = square("BlueSquare", {0, 0, 1, 1});
+    auto centre = [&] {
+        const Picture p = h_.Draw(true, false);
+        return p.at(p.width / 2, p.height / 2);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool blueShows;
+    };
+    const std::vector<Step> steps = {
+        {"both drawn: the later shows", [] {}, true},
+        {"the later switched off is not drawn", [&] { blue.SetEnabled(false); }, false},
+        {"switched on, it is drawn again", [&] { blue.SetEnabled(true); }, true},
+        {"the earlier switched off and on comes back before the later",
+         [&] {
+             red.SetEnabled(false);
+             red.SetEnabled(true);
+         },
+         true},
+        {"the earlier's object deactivated and activated: the same",
+         [&] {
+             red.gameObject().SetActive(false);
+             red.gameObject().SetActive(true);
+         },
+         true},
+        {"the later's object deactivated: only the earlier is drawn",
+         [&] { blue.gameObject().SetActive(false); }, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        const Picture::Px px = centre();
+        if (s.blueShows) {
+            EXPECT_GT(px.b, px.r + 40) << px.r << "," << px.g << "," << px.b;
+        } else {
+            EXPECT_GT(px.r, px.b + 40) << px.r << "," << px.g << "," << px.b;
+        }
+    }
 }
 
 }  // namespace
