@@ -158,7 +158,10 @@ void main() {
 )";
 
 inline constexpr const char* kUiFragment = R"(#version 300 es
-precision mediump float;
+// Full floats: a panel's distance to its edge is in pixels, and on a screen
+// over 2048 pixels tall a half float rounds the last row's centre onto the
+// edge, leaving that row half covered.
+precision highp float;
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vShape;
