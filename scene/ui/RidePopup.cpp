@@ -18,7 +18,7 @@ void BuildRidePopup(eng::World& w) {
     canvasObj.AddComponent<eng::RectTransform>();
 
     // The shade takes every tap beneath the popup.
-    GameObject& popup = Fill(w, canvasObj, "DoubleTapPopUp", -1500);  // past the canvas's edges
+    GameObject& popup = Fill(w, canvasObj, "DoubleTapPopUp");
     popup.SetActive(false);
     Paint(popup, kShade);
     auto* c = popup.AddComponent<DoubleTapPowerController>();

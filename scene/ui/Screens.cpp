@@ -154,8 +154,9 @@ BaseMenu* MainMenu(eng::World& w) {
                                                    {0, 250}, {320, 116}, kGreen, &s);
     MakeButton<&MainMenuScreen::MenuBtnCallBack>(w, items, "MenuButton", "MORE", {0, 0}, {62, 70},
                                                  {100, 76}, kBlue, &s);
+    // Under the play button's corner, over the sound button.
     MakeButton<&MainMenuScreen::DoubleTapPowerCallBack>(w, items, "RideButton", "RIDES", {1, 0},
-                                                        {-62, 170}, {100, 70},
+                                                        {-62, 150}, {100, 70},
                                                         {0.62f, 0.42f, 1.0f, 1}, &s);
     // The privacy policy, which only the OPPO store asks the game itself to offer.
     GameObject* bridge = w.Find("AdEmpty");
@@ -165,7 +166,8 @@ BaseMenu* MainMenu(eng::World& w) {
         privacy.gameObject().AddComponent<plat>();
     }
 
-    // The fold-out row slides in from the left.
+    // The fold-out row slides in from the left, between MORE and the sound
+    // button on the narrowest screen (540 units: 116 to 436).
     const char* names[] = {"StoreButton", "CharacterButton", "MissionsButton", "DailyButton"};
     const char* labels[] = {"STORE", "GIRLS", "GOALS", "DAILY"};
     const eng::MethodKey methods[] = {
@@ -174,9 +176,10 @@ BaseMenu* MainMenu(eng::World& w) {
         eng::MethodKeyOf<&MainMenuScreen::MissionsBtnCallBack>(),
         eng::MethodKeyOf<&MainMenuScreen::DailyChallengeBtnCallBack>()};
     for (int i = 0; i < 4; ++i) {
-        eng::Vec2 at{170.0f + 100.0f * static_cast<float>(i), 70};
-        eng::Button& b = MakeButton(w, items, names[i], labels[i], {0, 0}, {-120, at.y}, {92, 70},
+        eng::Vec2 at{153.0f + 82.0f * static_cast<float>(i), 70};
+        eng::Button& b = MakeButton(w, items, names[i], "", {0, 0}, {-120, at.y}, {74, 66},
                                     kOrange, &s, methods[i]);
+        Label(w, b.gameObject(), "Label", labels[i], 23, kWhite).bold = true;
         auto* slide = b.gameObject().AddComponent<eng::TweenPosition>();
         slide->from = {-120, at.y, 0};
         slide->to = {at.x, at.y, 0};
@@ -372,10 +375,13 @@ BaseMenu* GameOverScreen(eng::World& w) {
     MakeButton<&GameOverPannel::DisPanel>(w, offer, "AdButton", "WATCH AD", {0.5f, 0}, {0, 80},
                                           {280, 80}, kBlue, &s);
 
-    GameObject& reward = Hidden(Dialog(w, root, "RewardPanel", {440, 320}, "WATCH AN AD?"));
-    s.YesButton =
-        &MakeButton(w, reward, "YesButton", "YES", {0.5f, 0}, {-100, 70}, {160, 76}, kGreen);
-    s.NoButton = &MakeButton(w, reward, "NoButton", "NO", {0.5f, 0}, {100, 70}, {160, 76}, kRed);
+    // The advert question stands over the offer behind a shade of its own, so
+    // that the offer beneath does not show through it.
+    GameObject& reward = Hidden(Fill(w, root, "RewardPanel"));
+    Paint(reward, kShade);
+    GameObject& ask = Dialog(w, reward, "Box", {440, 320}, "WATCH AN AD?");
+    s.YesButton = &MakeButton(w, ask, "YesButton", "YES", {0.5f, 0}, {-100, 70}, {160, 76}, kGreen);
+    s.NoButton = &MakeButton(w, ask, "NoButton", "NO", {0.5f, 0}, {100, 70}, {160, 76}, kRed);
     s.RewardPanel = reward;
     GameObject& broke = Hidden(Rect(w, root, "NotEnoughCoin", {0.5f, 0.5f}, {0, 330}, {420, 70}));
     Paint(broke, kRed, 20);

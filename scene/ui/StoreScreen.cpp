@@ -134,11 +134,20 @@ BaseMenu* StoreScreen(eng::World& w) {
     s._FlyingTime = 1.0f;
     s._DoubleCoinsDistance = 1.0f;
 
-    // Both reach past the canvas, to the edges of screens taller or wider than it.
-    Paint(Fill(w, root, "Background", -1500), kNight);
-    Paint(Rect(w, root, "HeaderBleed", {0.5f, 1}, {0, 850}, {4000, 2000}), kPanel);
-    GameObject& header = Rect(w, root, "Header", {0.5f, 1}, {0, -75}, {540, 150});
+    // The background fills the window; the header spans its width and goes on
+    // up behind a notch, in one piece (overlapping panels would show a seam).
+    Paint(Fill(w, root, "Background"), kNight);
+    GameObject& header = Rect(w, root, "Header", {0.5f, 1}, {0, -75}, {0, 150});
+    auto* headerRect = header.GetComponent<eng::RectTransform>();
+    headerRect->anchorMin = {0, 1};
+    headerRect->anchorMax = {1, 1};
     Paint(header, kPanel);
+    GameObject& bleed = Rect(w, header, "Bleed", {0.5f, 1}, {0, 0}, {0, 400});
+    auto* bleedRect = bleed.GetComponent<eng::RectTransform>();
+    bleedRect->anchorMin = {0, 1};
+    bleedRect->anchorMax = {1, 1};
+    bleedRect->pivot = {0.5f, 0};
+    Paint(bleed, kPanel);
     GameObject& title = Rect(w, header, "Title", {0.5f, 0.5f}, {0, 32}, {300, 60});
     Label(w, title, "Text", "POWER-UPS", 40, kGold).bold = true;
     MakeButton<&_StoreManagers::CloseStoreCallBack>(w, header, "CloseStoreButton", "X", {0, 0.5f},

@@ -163,5 +163,258 @@ TEST(ScreenShapes, AButtonParkedOffTheScreenStaysUnseen) {
     }
 }
 
+
+// A screen or pop-up on a walk through the game: the script lines that bring
+// it up (from the stop before), what dims the window behind it ("Screen/Child",
+// shown objects; `opaque` when it hides the world instead), and the lines
+// that close it again.
+struct Stop {
+    const char* name;
+    const char* go;
+    const char* shade;
+    const char* leave;
+    bool opaque = false;
+};
+struct Walk {
+    const char* name;
+    std::vector<Stop> stops;
+};
+const std::vector<Walk>& Walks() {
+    static const std::vector<Walk> walks = {
+        {"menus",
+         {
+             {"menu", "frames 10", nullptr, ""},
+             {"menu_more", "call MainMenuScreen.MenuBtnCallBack\nwait 1", nullptr,
+              "call MainMenuScreen.MenuBtnCallBack\nwait 1"},
+             {"exit", "call MenuManager.PushMenu ExitPopUp\nframes 2", "ExitPopUp/Shade",
+              "call MenuManager.PopMenu\nframes 2"},
+             {"daily", "call MenuManager.PushMenu DailyChallengePannel\nframes 2",
+              "DailyChallengePanel/Shade", "call MenuManager.PopMenu\nframes 2"},
+             {"missions", "call MenuManager.PushMenu MissionsPanel\nframes 2",
+              "MissionsPanel/Shade", "call MenuManager.PopMenu\nframes 2"},
+             {"characters", "call MenuManager.PushMenu CharacterSelection\nframes 2", nullptr,
+              "call MenuManager.PopMenu\nframes 2"},
+             {"store", "call MenuManager.PushMenu STORE\nframes 2", "Store", "", true},
+             {"store_coins", "call _StoreManagers.StoreShowCallBack\nframes 2",
+              "Store/CoinOffers",
+              "call _StoreManagers.CrossStoreShowCallBack\ncall MenuManager.PopMenu\nframes 2"},
+             {"ride", "call MainMenuScreen.DoubleTapPowerCallBack\nframes 2",
+              "DoubleTapCanvas/DoubleTapPopUp",
+              "call DoubleTapPowerController.closeDoubleTapPopUp\nframes 2"},
+             {"reward_dialog", "call AdEmpty.ShowRewardPanel 是否观看广告\nframes 2",
+              "CustomCanvas/RewardDialog", "press Button_No\nframes 2"},
+             {"loop_dialog", "call AdEmpty.ShowLoopDialog\nframes 2", "CustomCanvas/LoopDialog",
+              "press Button_No\nframes 2"},
+         }},
+        {"run",
+         {
+             {"loading", "frames 10\ncall MainMenuScreen.PlayButtonClicked\nframes 3", nullptr, ""},
+             {"run", "frames 240", nullptr, ""},
+             {"pause", "call HudController.PauseCallBack\nwait 1", "HUD/PausePanel",
+              "call HudController.ResumeCallBack\nwait 1"},
+             {"flight", "spawn JatPackPower 1 10\nwait 2", nullptr, ""},
+         }},
+        {"crash",
+         {
+             {"continue",
+              "frames 10\ncall MainMenuScreen.PlayButtonClicked\nwait 1\nspawn Train 1 30\n"
+              "wait 2.5",
+              "GameOverPanel/Shade", ""},
+             {"high_score", "wait 5", nullptr, ""},
+             {"final", "wait 5", "GameOverPanel/Shade", ""},
+         }},
+        {"advert continue",
+         {
+             {"continue_advert",
+              "frames 10\ncall MainMenuScreen.PlayButtonClicked\nwait 1\nspawn Train 1 30\n"
+              "wait 2.5\ncall GameOverPannel.DisPanel\nframes 2",
+              "GameOverPanel/RewardPanel", ""},
+         }},
+    };
+    return walks;
+}
+
+// The shown object at "Screen/Child" (or at "Name" alone).
+eng::GameObject* FindShown(eng::World& w, const std::string& path) {
+    const size_t slash = path.find('/');
+    const std::string top = path.substr(0, slash);
+    eng::GameObject* root = nullptr;
+    w.ForEachObject([&](eng::GameObject& o) {
+        if (!root && o.name == top && o.activeInHierarchy()) root = &o;
+    });
+    if (!root || slash == std::string::npos) return root;
+    const std::string child = path.substr(slash + 1);
+    eng::GameObject* found = nullptr;
+    std::vector<eng::Transform*> todo{&root->transform()};
+    while (!todo.empty() && !found) {
+        eng::Transform* t = todo.back();
+        todo.pop_back();
+        for (int i = 0; i < t->childCount(); ++i) {
+            eng::GameObject& c = t->GetChild(i)->gameObject();
+            if (c.name == child && c.activeInHierarchy()) found = &c;
+            todo.push_back(&c.transform());
+        }
+    }
+    return found;
+}
+
+// Walks every stop at every shape, each stop's screen up when `check` runs.
+template <class Check>
+void WalkEveryScreen(Check check) {
+    for (const Shape& s : kShapes)
+        for (const Walk& walk : Walks()) {
+            SCOPED_TRACE(std::string(s.name) + ", " + walk.name);
+            ShapedGame g(s);
+            OPEN_OR_SKIP(g);
+            for (const Stop& stop : walk.stops) {
+                SCOPED_TRACE(stop.name);
+                g.h.Run(stop.go);
+                check(g, s, stop);
+                g.h.Run(stop.leave);
+            }
+        }
+}
+
+// Mean brightness of the picture `a` over `b` in a rectangle.
+double Brightness(const Picture& a, const Picture& b, PixelRect r) {
+    double sa = 1, sb = 1;
+    for (int y = r.y0; y < r.y1; ++y)
+        for (int x = r.x0; x < r.x1; ++x) {
+            auto p = a.at(x, y), q = b.at(x, y);
+            sa += p.r + p.g + p.b;
+            sb += q.r + q.g + q.b;
+        }
+    return sa / sb;
+}
+
+TEST(ScreenShapes, EveryShadeDimsTheWholeWindowToItsEdges) {
+    WalkEveryScreen([](ShapedGame& g, const Shape& s, const Stop& stop) {
+        Picture up = g.h.Draw();
+        g.h.Save(up, "screen_" + std::string(stop.name) + "_" + FileName(s));
+        if (!stop.shade) return;
+        eng::GameObject* shade = FindShown(g.h.world(), stop.shade);
+        ASSERT_NE(shade, nullptr) << stop.shade << " is not shown";
+        shade->SetActive(false);
+        Picture bare = g.h.Draw();
+        shade->SetActive(true);
+        const int w = s.width, h = s.height, bw = std::max(w / 25, 8), bh = std::max(h / 25, 8);
+        struct Edge {
+            const char* where;
+            PixelRect band, outer, inner;  // the band, its outermost line, a line inside it
+        };
+        const Edge edges[] = {
+            {"top", {0, 0, w, bh}, {0, 0, w, 1}, {0, 6, w, 7}},
+            {"bottom", {0, h - bh, w, h}, {0, h - 1, w, h}, {0, h - 7, w, h - 6}},
+            {"left", {0, 0, bw, h}, {0, 0, 1, h}, {6, 0, 7, h}},
+            {"right", {w - bw, 0, w, h}, {w - 1, 0, w, h}, {w - 7, 0, w - 6, h}},
+        };
+        for (const Edge& e : edges) {
+            SCOPED_TRACE(e.where);
+            if (stop.opaque) {
+                EXPECT_GT(DifferingShare(up, bare, e.band), 0.9) << "the world shows at the edge";
+                EXPECT_GT(DifferingShare(up, bare, e.outer), 0.9) << "the last line shows the world";
+                continue;
+            }
+            EXPECT_GT(DimmedShare(up, bare, e.band), 0.9) << "a bright band at the edge";
+            EXPECT_LT(Brightness(up, bare, e.outer), Brightness(up, bare, e.inner) + 0.05)
+                << "the last line of pixels is left brighter";
+        }
+    });
+}
+
+// The layer that holds `o`: the nearest shade above it (a picture over the
+// whole window, which takes every tap beneath it), or else its screen (the
+// object under the canvas).
+const eng::GameObject* LayerOf(const eng::GameObject& o, const eng::Rect& window) {
+    const eng::Transform* t = &o.transform();
+    while (const eng::Transform* p = t->parent()) {
+        const eng::GameObject& po = p->gameObject();
+        if (po.GetComponent<eng::Canvas>()) break;
+        t = p;
+        auto* rt = po.GetComponent<eng::RectTransform>();
+        if (!po.GetComponent<eng::Image>() || !rt) continue;
+        const eng::Rect r = rt->CanvasRect();
+        if (r.width >= window.width - 1 && r.height >= window.height - 1) return &po;
+    }
+    return &t->gameObject();
+}
+
+bool Overlap(const eng::Rect& a, const eng::Rect& b) {
+    constexpr float kTouch = 0.5f;  // buttons that only touch are apart
+    return a.x + kTouch < b.x + b.width && b.x + kTouch < a.x + a.width &&
+           a.y + kTouch < b.y + b.height && b.y + kTouch < a.y + a.height;
+}
+
+TEST(ScreenShapes, EveryButtonShowsWholeInsideTheSafeAreaAndClearOfTheOthers) {
+    WalkEveryScreen([](ShapedGame& g, const Shape&, const Stop&) {
+        struct Shown {
+            const eng::GameObject *o, *layer;
+            eng::Rect r;
+        };
+        std::vector<Shown> buttons;
+        g.h.world().ForEachObject([&](eng::GameObject& o) {
+            auto* rt = o.GetComponent<eng::RectTransform>();
+            if (!o.GetComponent<eng::Button>() || !rt || !eng::EventSystem::Shown(o)) return;
+            eng::Canvas* c = rt->canvas();
+            if (!c) return;
+            const eng::UiArea area = c->Area();
+            const eng::Rect r = rt->CanvasRect(), safe = area.safe, win = area.window;
+            // A shade that takes every tap beneath a pop-up reaches the window's edges.
+            if (r.width >= win.width - 1 && r.height >= win.height - 1) return;
+            if (!Overlap(r, win)) return;  // parked off the screen
+            buttons.push_back({&o, LayerOf(o, win), r});
+            constexpr float kSlack = 0.5f;
+            EXPECT_TRUE(r.x >= safe.x - kSlack && r.y >= safe.y - kSlack &&
+                        r.x + r.width <= safe.x + safe.width + kSlack &&
+                        r.y + r.height <= safe.y + safe.height + kSlack)
+                << o.name << " at " << r.x << "," << r.y << " " << r.width << "x" << r.height
+                << " leaves the safe area " << safe.x << "," << safe.y << " " << safe.width
+                << "x" << safe.height;
+        });
+        auto within = [](const eng::GameObject* inner, const eng::GameObject* outer) {
+            for (const eng::Transform* t = &inner->transform(); t; t = t->parent())
+                if (&t->gameObject() == outer) return true;
+            return false;
+        };
+        for (size_t i = 0; i < buttons.size(); ++i)
+            for (size_t j = i + 1; j < buttons.size(); ++j) {
+                const Shown &a = buttons[i], &b = buttons[j];
+                if (a.layer != b.layer || within(a.o, b.o) || within(b.o, a.o))
+                    continue;
+                EXPECT_FALSE(Overlap(a.r, b.r)) << a.o->name << " covers " << b.o->name;
+            }
+    });
+}
+
+TEST(ScreenShapes, TheStoreHeaderIsOneBandAcrossTheWindowAndUpBehindTheNotch) {
+    for (const Shape& s : kShapes) {
+        SCOPED_TRACE(s.name);
+        ShapedGame g(s);
+        OPEN_OR_SKIP(g);
+        g.h.Run("frames 10\ncall MenuManager.PushMenu STORE\nframes 2");
+        Picture p = g.h.Draw();
+        eng::GameObject* header = g.Find("Header");
+        ASSERT_NE(header, nullptr);
+        const PixelRect r = g.Pixels(*header, p);
+        // Along the header's top edge, clear of its buttons, and across the
+        // edges of the reference column; then in the notch above it.
+        const int y = r.y0 + 3, column = (s.width - s.height * 540 / 960) / 2;
+        std::vector<std::pair<int, int>> at = {{2, y}, {s.width / 2, y}, {s.width - 3, y}};
+        if (column > 8) {
+            at.push_back({column - 4, y});
+            at.push_back({column + 4, y});
+        }
+        if (s.safeTop > 0) at.push_back({s.width / 2, s.safeTop / 2});
+        const Picture::Px first = p.at(at[0].first, at[0].second);
+        for (auto [x, yy] : at) {
+            const Picture::Px q = p.at(x, yy);
+            EXPECT_TRUE(std::abs(q.r - first.r) <= 1 && std::abs(q.g - first.g) <= 1 &&
+                        std::abs(q.b - first.b) <= 1)
+                << "a seam in the header at " << x << "," << yy << ": " << q.r << "," << q.g
+                << "," << q.b << " against " << first.r << "," << first.g << "," << first.b;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace testing_support
