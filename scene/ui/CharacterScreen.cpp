@@ -62,9 +62,14 @@ BaseMenu* CharacterScreen(eng::World& w) {
     s->coinText = &Label(w, value, "Text", "0", 32, kWhite);
     s->coinText->bold = true;
 
-    MakeButton<&Character_Selection::Previous>(w, root, "PreviousButton", "<", {0, 0.5f},
+    // The arrows keep beside her, in the middle column of a wide window.
+    GameObject& beside = Rect(w, root, "Browse", {0.5f, 0.5f}, {0, 0}, {540, 0});
+    auto* besideRect = beside.GetComponent<eng::RectTransform>();
+    besideRect->anchorMin = {0.5f, 0};
+    besideRect->anchorMax = {0.5f, 1};
+    MakeButton<&Character_Selection::Previous>(w, beside, "PreviousButton", "<", {0, 0.5f},
                                                {60, -40}, {80, 110}, kBlue, s);
-    MakeButton<&Character_Selection::Next>(w, root, "NextButton", ">", {1, 0.5f}, {-60, -40},
+    MakeButton<&Character_Selection::Next>(w, beside, "NextButton", ">", {1, 0.5f}, {-60, -40},
                                            {80, 110}, kBlue, s);
     s->selectBtn = MakeButton<&Character_Selection::Play>(w, root, "SelectButton", "CHOOSE",
                                                           {0.5f, 0}, {0, 220}, {300, 100}, kGreen, s)
