@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/TextLayout.h"
+
 namespace sdl {
 
 struct Glyph {
@@ -76,8 +78,6 @@ class Font {
     Glyph missing_;
 };
 
-// Decodes one UTF-8 code point at `i`, moving `i` past it; U+FFFD for a bad
-// byte sequence.
-uint32_t NextCodepoint(const std::string& s, size_t& i);
+using eng::NextCodepoint;
 
 }  // namespace sdl
