@@ -1,0 +1,17 @@
+#pragma once
+// What one frame cost the GPU, in total and per pass.
+#include <cstdint>
+
+namespace sdl {
+
+struct FrameStats {
+    int drawCalls = 0;
+    int64_t triangles = 0;
+    int objects = 0;  // mesh instances drawn
+    int culled = 0;
+    int uploads = 0;  // meshes and pictures sent to the GPU
+    // The draw calls by pass, for finding where they go.
+    int skyDraws = 0, worldDraws = 0, sparkDraws = 0, uiDraws = 0;
+};
+
+}  // namespace sdl

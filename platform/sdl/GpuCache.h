@@ -1,0 +1,86 @@
+#pragma once
+// The GPU's copies of the art: every registered mesh and picture, built when
+// a scene registers it (not mid-run when first seen), meshes made in code
+// on first sight, and the font's glyph atlas. Needs a current context.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "platform/sdl/FrameStats.h"
+
+namespace eng {
+struct Mesh;
+struct Texture;
+}  // namespace eng
+
+namespace sdl {
+
+class Font;
+
+struct GpuMesh {
+    unsigned vao = 0, vbo = 0, ibo = 0;
+    int indexCount = 0;
+    eng::Vec3 center;  // of the bounding sphere, in the mesh's space
+    float radius = 0;
+};
+
+struct GpuTexture {
+    unsigned id = 0;
+    bool hasAlpha = false;
+};
+
+class GpuCache {
+  public:
+    GpuCache() = default;
+    ~GpuCache();
+    GpuCache(const GpuCache&) = delete;
+    GpuCache& operator=(const GpuCache&) = delete;
+
+    void Init();
+    void Release();
+    // Uploads are counted into `stats`.
+    void SetStats(FrameStats* stats) { stats_ = stats; }
+
+    // Builds whatever was registered since the last call.
+    void BuildRegistered();
+    // The GPU mesh of a scene mesh (a placeholder takes the art of its name);
+    // null when there is nothing to draw.
+    GpuMesh* Resolve(const std::shared_ptr<eng::Mesh>& mesh);
+    // The picture on the GPU, uploaded again when its version changed; null
+    // for none or a malformed one.
+    GpuTexture* TextureFor(const std::shared_ptr<eng::Texture>& tex);
+    unsigned whiteTexture() const { return white_; }
+
+    // The glyph atlas, with the rows `font` made since the last call.
+    unsigned fontTexture() const { return font_; }
+    void UploadGlyphs(Font* font);
+
+  private:
+    struct MeshSlot {
+        std::weak_ptr<eng::Mesh> source;
+        GpuMesh* gpu = nullptr;  // null: nothing to draw for it
+    };
+    struct TextureSlot {
+        std::weak_ptr<eng::Texture> source;
+        uint64_t version = 0;
+        GpuTexture gpu;
+    };
+    GpuMesh* Upload(const eng::Mesh& mesh);
+    void Counted() {
+        if (stats_) ++stats_->uploads;
+    }
+
+    FrameStats* stats_ = nullptr;
+    unsigned white_ = 0, font_ = 0;
+    std::unordered_map<const eng::Mesh*, std::unique_ptr<MeshSlot>> meshSlots_;
+    std::unordered_map<std::string, GpuMesh*> namedMeshes_;
+    std::vector<std::unique_ptr<GpuMesh>> meshes_;
+    std::unordered_map<const eng::Texture*, std::unique_ptr<TextureSlot>> textureSlots_;
+    size_t pruneAt_ = 256;
+    uint64_t builtRegistrations_ = ~0ull;
+};
+
+}  // namespace sdl

@@ -1,0 +1,327 @@
+#include "platform/sdl/WorldPass.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/SceneList.h"
+#include "engine/core/World.h"
+#include "engine/render/RenderData.h"
+#include "platform/sdl/GlProgram.h"
+#include "platform/sdl/GpuCache.h"
+#include "platform/sdl/Shaders.h"
+
+namespace sdl {
+
+using eng::Vec3;
+
+namespace {
+constexpr int kInstanceFloats = 16;
+constexpr int kSparkFloats = 8;
+constexpr size_t kSparkRoom = eng::SparkField::kMaxSparks + 64;
+constexpr float kFrameDtMax = 0.1f;
+}  // namespace
+
+WorldPass::~WorldPass() {
+    Release();
+}
+
+bool WorldPass::Init(GpuCache& cache, std::string& error) {
+    cache_ = &cache;
+    program_ = LinkProgram(shaders::kWorldVertex, shaders::kWorldFragment, error);
+    if (!program_) return false;
+    sparkProgram_ = LinkProgram(shaders::kSparkVertex, shaders::kSparkFragment, error);
+    if (!sparkProgram_) return false;
+    auto loc = [](unsigned p, const char* n) { return glGetUniformLocation(p, n); };
+    u_.view = loc(program_, "uView");
+    u_.proj = loc(program_, "uProj");
+    u_.bend = loc(program_, "uBend");
+    u_.tex = loc(program_, "uTex");
+    u_.lightDir = loc(program_, "uLightDir");
+    u_.lightColor = loc(program_, "uLightColor");
+    u_.ambient = loc(program_, "uAmbient");
+    u_.fogColor = loc(program_, "uFogColor");
+    u_.fog = loc(program_, "uFog");
+    u_.sparkView = loc(sparkProgram_, "uView");
+    u_.sparkProj = loc(sparkProgram_, "uProj");
+    u_.sparkBend = loc(sparkProgram_, "uBend");
+
+    // Sparks: a corner quad and their instances.
+    const float quad[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+    glGenVertexArrays(1, &sparkVao_);
+    glBindVertexArray(sparkVao_);
+    glGenBuffers(1, &sparkQuad_);
+    glBindBuffer(GL_ARRAY_BUFFER, sparkQuad_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+    glGenBuffers(1, &sparkBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, sparkBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kSparkRoom * kSparkFloats * 4), nullptr,
+                 GL_STREAM_DRAW);
+    for (unsigned a = 1; a <= 2; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, kSparkFloats * 4,
+                              reinterpret_cast<void*>(static_cast<uintptr_t>((a - 1) * 16)));
+        glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+
+    batchBuffers_.reserve(256);
+    instances_.reserve(4096);
+    order_.reserve(4096);
+    staging_.reserve(4096 * kInstanceFloats);
+    sparkStaging_.resize(kSparkRoom * kSparkFloats);
+    return true;
+}
+
+void WorldPass::Release() {
+    if (!program_ && !sparkProgram_ && !sparkVao_) return;
+    unsigned buffers[] = {sparkQuad_, sparkBuffer_};
+    glDeleteBuffers(2, buffers);
+    glDeleteVertexArrays(1, &sparkVao_);
+    if (!batchBuffers_.empty())
+        glDeleteBuffers(static_cast<GLsizei>(batchBuffers_.size()), batchBuffers_.data());
+    batchBuffers_.clear();
+    for (unsigned p : {program_, sparkProgram_})
+        if (p) glDeleteProgram(p);
+    program_ = sparkProgram_ = sparkVao_ = sparkQuad_ = sparkBuffer_ = 0;
+}
+
+void WorldPass::Warm() {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glBlendFunc(GL_ONE, GL_ONE);
+    sparkStaging_.assign(sparkStaging_.size(), 0.0f);
+    glUseProgram(sparkProgram_);
+    glBindVertexArray(sparkVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, sparkBuffer_);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, kSparkFloats * 4, sparkStaging_.data());
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, 1);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+}
+
+void WorldPass::Collect(eng::MeshRenderer& r) {
+    eng::GameObject& o = r.gameObject();
+    if (o.destroyPending()) return;
+    if ((cullingMask_ & (1 << (o.layer & 31))) == 0) return;
+    if (!r.mesh) return;
+    GpuMesh* mesh = cache_->Resolve(r.mesh);
+    if (!mesh) return;
+
+    const eng::Transform& t = o.transform();
+    const Vec3 p = t.position(), s = t.lossyScale();
+    const eng::Quat q = t.rotation();
+    const Vec3 cx = q.Rotate({1, 0, 0}) * s.x, cy = q.Rotate({0, 1, 0}) * s.y,
+               cz = q.Rotate({0, 0, 1}) * s.z;
+    // Cull by the bounding sphere, bent the way the shader bends it.
+    const Vec3 wc = p + cx * mesh->center.x + cy * mesh->center.y + cz * mesh->center.z;
+    const float scale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+    const float radius = mesh->radius * scale;
+    const Vec3 d = wc - basis_.position;
+    float vx = eng::Dot(d, basis_.right), vy = eng::Dot(d, basis_.up),
+          vz = eng::Dot(d, basis_.forward);
+    const eng::Material* mat = r.sharedMaterial.get();
+    eng::Vec4 bend{};
+    bool own = false;
+    if (mat) {
+        auto it = mat->vectors.find(std::string_view("_QOffset"));
+        if (it != mat->vectors.end()) {
+            bend = it->second;
+            own = true;
+        }
+    }
+    const eng::Vec4 b = own ? bend : sceneBend_;
+    const float ahead = std::max(vz, 0.0f);
+    vx += b.x * ahead * ahead;
+    vy += b.y * ahead * ahead;
+    const float side = std::sqrt(1 + tanX_ * tanX_), up = std::sqrt(1 + tanY_ * tanY_);
+    if (vz + radius < 0.05f || vz - radius > cullFar_ ||
+        (std::fabs(vx) - vz * tanX_) / side > radius ||
+        (std::fabs(vy) - vz * tanY_) / up > radius) {
+        ++stats_->culled;
+        return;
+    }
+    if (instances_.size() == instances_.capacity()) return;  // the frame's budget
+
+    eng::Color color = mat ? mat->color : eng::Color{};
+    GpuTexture* tex = mat ? cache_->TextureFor(mat->mainTexture) : nullptr;
+    Instance in{};
+    in.mesh = mesh;
+    in.texture = tex ? tex->id : cache_->whiteTexture();
+    in.bend = bend;
+    in.ownBend = own;
+    in.transparent = color.a < 0.999f || (tex && tex->hasAlpha);
+    in.depth = vz;
+    const float rows[12] = {cx.x, cy.x, cz.x, p.x, cx.y, cy.y, cz.y, p.y, cx.z, cy.z, cz.z, p.z};
+    std::memcpy(in.data, rows, sizeof rows);
+    in.data[12] = color.r;
+    in.data[13] = color.g;
+    in.data[14] = color.b;
+    in.data[15] = color.a;
+    instances_.push_back(in);
+    if (own && sceneBend_ == eng::Vec4{}) sceneBend_ = bend;
+}
+
+void WorldPass::Draw(eng::World& world, const eng::Camera& cam, const CameraBasis& basis,
+                     float tanX, float tanY, int width, int height, FrameStats& stats) {
+    stats_ = &stats;
+    basis_ = basis;
+    tanX_ = tanX;
+    tanY_ = tanY;
+    const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1;
+    const float nearZ = std::max(cam.nearClipPlane, 0.05f);
+    const float farZ = std::max(cam.farClipPlane, nearZ + 1);
+    proj_ = Perspective(cam.fieldOfView, aspect, nearZ, farZ);
+    view_ = ViewMatrix(basis_);
+    cullingMask_ = cam.cullingMask;
+    const bool fog = eng::RenderSettings::fog;
+    const float fogEnd = eng::RenderSettings::fogEndDistance;
+    // What lies past the fog's end is the fog's colour: no need to draw it.
+    cullFar_ = fog && fogEnd > 0 ? std::min(farZ, fogEnd + 10) : farZ;
+
+    // Materials without a bend of their own follow the track's, kept from the
+    // last frame that showed one; the track is what sets it.
+    const eng::Vec4 lastBend = sceneBend_;
+    sceneBend_ = {};
+    instances_.clear();
+    for (eng::Component* c : eng::SceneList::Of<eng::MeshRenderer>(world).Ordered())
+        Collect(static_cast<eng::MeshRenderer&>(*c));
+    if (sceneBend_ == eng::Vec4{}) sceneBend_ = lastBend;
+    for (Instance& in : instances_)
+        if (!in.ownBend) in.bend = sceneBend_;
+
+    order_.resize(instances_.size());
+    for (uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
+    std::sort(order_.begin(), order_.end(), [this](uint32_t a, uint32_t b) {
+        const Instance &x = instances_[a], &y = instances_[b];
+        if (x.transparent != y.transparent) return y.transparent;
+        if (x.transparent && x.depth != y.depth) return x.depth > y.depth;
+        if (x.mesh != y.mesh) return x.mesh < y.mesh;
+        if (x.texture != y.texture) return x.texture < y.texture;
+        if (x.bend.y != y.bend.y) return x.bend.y < y.bend.y;
+        if (x.bend.x != y.bend.x) return x.bend.x < y.bend.x;
+        return a < b;  // scene order: the later of two at one depth shows
+    });
+    staging_.resize(order_.size() * kInstanceFloats);
+    for (size_t i = 0; i < order_.size(); ++i)
+        std::memcpy(&staging_[i * kInstanceFloats], instances_[order_[i]].data,
+                    sizeof(float) * kInstanceFloats);
+
+    glUseProgram(program_);
+    glUniformMatrix4fv(u_.view, 1, GL_FALSE, view_.m);
+    glUniformMatrix4fv(u_.proj, 1, GL_FALSE, proj_.m);
+    glUniform1i(u_.tex, 0);
+    Vec3 light = Vec3{-0.35f, 0.8f, -0.45f};
+    light = light / light.magnitude();
+    glUniform3f(u_.lightDir, light.x, light.y, light.z);
+    glUniform3f(u_.lightColor, 0.72f, 0.69f, 0.62f);
+    const eng::Color amb = eng::RenderSettings::ambientLight;
+    glUniform3f(u_.ambient, amb.r, amb.g, amb.b);
+    const eng::Color fc = eng::RenderSettings::fogColor;
+    glUniform3f(u_.fogColor, fc.r, fc.g, fc.b);
+    glUniform3f(u_.fog, eng::RenderSettings::fogStartDistance, fogEnd, fog ? 1.0f : 0.0f);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // The world is left-handed; the view flips it, so front faces wind clockwise.
+    glFrontFace(GL_CW);
+    glActiveTexture(GL_TEXTURE0);
+    batchCount_ = 0;
+    DrawBatches(false);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    DrawBatches(true);
+
+    sparks_.Update(world, std::min(world.time().deltaTime, kFrameDtMax));
+    DrawSparks();
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(0);
+}
+
+void WorldPass::DrawBatches(bool transparent) {
+    size_t i = 0;
+    const size_t n = order_.size();
+    while (i < n && instances_[order_[i]].transparent != transparent) ++i;
+    while (i < n) {
+        const Instance& first = instances_[order_[i]];
+        if (first.transparent != transparent) break;
+        size_t j = i + 1;
+        while (j < n) {
+            const Instance& o = instances_[order_[j]];
+            if (o.transparent != transparent || o.mesh != first.mesh ||
+                o.texture != first.texture || !(o.bend == first.bend))
+                break;
+            ++j;
+        }
+        GpuMesh* m = first.mesh;
+        glBindVertexArray(m->vao);
+        // Each batch has a buffer of its own with its instances from the
+        // start: the attribute layout never changes, so the driver keeps its
+        // compiled vertex fetch (a moving offset made software GL rebuild it).
+        if (batchCount_ == batchBuffers_.size()) {
+            unsigned b = 0;
+            glGenBuffers(1, &b);
+            batchBuffers_.push_back(b);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, batchBuffers_[batchCount_++]);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>((j - i) * kInstanceFloats * 4),
+                     &staging_[i * kInstanceFloats], GL_STREAM_DRAW);
+        for (unsigned a = 0; a < 4; ++a)
+            glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, kInstanceFloats * 4,
+                                  reinterpret_cast<void*>(static_cast<uintptr_t>(a * 16)));
+        glBindTexture(GL_TEXTURE_2D, first.texture);
+        glUniform4f(u_.bend, first.bend.x, first.bend.y, first.bend.z, first.bend.w);
+        const GLsizei count = static_cast<GLsizei>(j - i);
+        glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, count);
+        ++stats_->drawCalls;
+        ++stats_->worldDraws;
+        stats_->triangles += static_cast<int64_t>(m->indexCount / 3) * count;
+        stats_->objects += count;
+        i = j;
+    }
+}
+
+void WorldPass::DrawSparks() {
+    size_t n = 0;
+    for (const eng::Spark& s : sparks_.sparks()) {
+        const float fade = s.fade();
+        float* f = &sparkStaging_[n++ * kSparkFloats];
+        f[0] = s.position.x;
+        f[1] = s.position.y;
+        f[2] = s.position.z;
+        f[3] = s.size * (0.5f + fade);
+        f[4] = s.color.r;
+        f[5] = s.color.g;
+        f[6] = s.color.b;
+        f[7] = s.color.a * fade;
+    }
+    if (n == 0) return;
+    glUseProgram(sparkProgram_);
+    glUniformMatrix4fv(u_.sparkView, 1, GL_FALSE, view_.m);
+    glUniformMatrix4fv(u_.sparkProj, 1, GL_FALSE, proj_.m);
+    glUniform4f(u_.sparkBend, sceneBend_.x, sceneBend_.y, sceneBend_.z, sceneBend_.w);
+    glBindVertexArray(sparkVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, sparkBuffer_);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(n * kSparkFloats * 4),
+                    sparkStaging_.data());
+    glBlendFunc(GL_ONE, GL_ONE);
+    glDisable(GL_CULL_FACE);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(n));
+    ++stats_->drawCalls;
+    ++stats_->sparkDraws;
+    stats_->triangles += static_cast<int64_t>(n) * 2;
+}
+
+}  // namespace sdl

@@ -1,0 +1,82 @@
+#pragma once
+// The world seen by the camera: every listed renderer in view, drawn as
+// instanced batches (one per mesh, picture and bend), the opaque ones first,
+// then the see-through ones far to near, then the sparks.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/Sparks.h"
+#include "platform/sdl/FrameStats.h"
+#include "platform/sdl/GlMath.h"
+
+namespace eng {
+class World;
+class Camera;
+class MeshRenderer;
+}  // namespace eng
+
+namespace sdl {
+
+class GpuCache;
+struct GpuMesh;
+
+class WorldPass {
+  public:
+    WorldPass() = default;
+    ~WorldPass();
+    WorldPass(const WorldPass&) = delete;
+    WorldPass& operator=(const WorldPass&) = delete;
+
+    bool Init(GpuCache& cache, std::string& error);
+    void Release();
+    // Draws a spark once, so that software GL compiles that program's
+    // variant before the run (see Renderer::Init).
+    void Warm();
+    // `basis` and the half extents `tanX`, `tanY` are the camera's view.
+    void Draw(eng::World& world, const eng::Camera& camera, const CameraBasis& basis, float tanX,
+              float tanY, int width, int height, FrameStats& stats);
+
+  private:
+    struct Instance {
+        GpuMesh* mesh;
+        unsigned texture;
+        eng::Vec4 bend;
+        bool ownBend;
+        bool transparent;
+        float depth;
+        float data[16];  // three rows of the model matrix, then the colour
+    };
+
+    void Collect(eng::MeshRenderer& r);
+    void DrawBatches(bool transparent);
+    void DrawSparks();
+
+    GpuCache* cache_ = nullptr;
+    FrameStats* stats_ = nullptr;
+    unsigned program_ = 0, sparkProgram_ = 0;
+    unsigned sparkVao_ = 0, sparkQuad_ = 0, sparkBuffer_ = 0;
+    struct {
+        int view, proj, bend, tex, lightDir, lightColor, ambient, fogColor, fog;
+        int sparkView, sparkProj, sparkBend;
+    } u_{};
+
+    // Per-frame scratch, kept between frames.
+    std::vector<Instance> instances_;
+    std::vector<uint32_t> order_;
+    std::vector<float> staging_;
+    std::vector<unsigned> batchBuffers_;
+    size_t batchCount_ = 0;
+    Mat4 view_, proj_;
+    CameraBasis basis_{};
+    float tanX_ = 1, tanY_ = 1, cullFar_ = 1000;
+    // Materials without a bend of their own follow the track's.
+    eng::Vec4 sceneBend_{};
+    int cullingMask_ = -1;
+
+    eng::SparkField sparks_;
+    std::vector<float> sparkStaging_;
+};
+
+}  // namespace sdl
