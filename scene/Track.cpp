@@ -11,6 +11,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/RenderData.h"
 #include "game/powerups/CoinScript.h"
+#include "game/progression/AlphabetsTouchHurdle.h"
 #include "game/runner/SetShaderOffsets.h"
 #include "game/track/BlockManager.h"
 #include "game/track/GenerateCoinsInBlock.h"
@@ -229,7 +230,9 @@ GameObject& DoubleCoin(eng::World& w) {
 }
 // The HUD names each dropped letter after its place in the day's word.
 GameObject& Alphabet(eng::World& w) {
-    return Pickup(w, "Alphabet", "alphabet", MeshId::alphabet, {0.9f, 0.9f, 0.9f, 1});
+    GameObject& t = Pickup(w, "Alphabet", "alphabet", MeshId::alphabet, {0.9f, 0.9f, 0.9f, 1});
+    if (!t.GetComponent<AlphabetsTouchHurdle>()) t.AddComponent<AlphabetsTouchHurdle>();
+    return t;
 }
 
 // ---------------------------------------------------------------- platforms

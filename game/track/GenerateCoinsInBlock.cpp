@@ -6,6 +6,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "game/core/GameManager.h"
+#include "game/progression/AlphabetsTouchHurdle.h"
 #include "game/track/BlockManager.h"
 #include "game/track/ObjectPooling.h"
 
@@ -80,6 +81,8 @@ void GenerateCoinsInBlock::GenerateCoins(int laneIndex, int positionIndex) {
 ENG_DEFINE_COMPONENT(HurdleForCoins) {}
 
 void HurdleForCoins::OnTriggerEnter(eng::GameObject& other) {
+    // A letter clears itself of a train (it goes in front of the nose).
+    if (CompareTag("Train") && other.GetComponent<AlphabetsTouchHurdle>()) return;
     static constexpr const char* kPickups[] = {"Coin", "DoubleCoin", "JatPackPower", "MagnetPower",
                                                "alphabet"};
     for (const char* tag : kPickups)

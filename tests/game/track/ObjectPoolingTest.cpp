@@ -13,6 +13,7 @@
 #include "tests/support/AllocCounter.h"
 
 using eng::GameObject;
+using eng::Vec3;
 using track_testing::TrackWorld;
 
 namespace {
@@ -244,6 +245,38 @@ TEST(HurdleForCoins, ClearsPickupsDroppedIntoAnObstacleButNotTheCoinsBesideIt) {
     EXPECT_FALSE(inBarigade.activeSelf());
     EXPECT_TRUE(clear.activeSelf()) << "one lane over";
     for (GameObject* c : row) EXPECT_TRUE(c->activeSelf()) << c->transform().position().z;
+}
+
+// A letter of the daily word that lands in a train is put in front of the
+// nose in its lane (16 before it), where the runner can take it.
+TEST(AlphabetsTouchHurdle, ALetterDroppedIntoATrainGoesInFrontOfTheNose) {
+    struct Case {
+        const char* what;
+        std::vector<float> trains;  // cell starts in the middle lane; the nose is 0.5 on
+        float barigade;             // a small barricade's cell start, or < 0 for none
+        Vec3 drop, expected;
+    };
+    for (const Case& c : {
+             Case{"one train", {100}, -1, {0, 0.1f, 110}, {0, 0.1f, 84.5f}},
+             Case{"deep in the train's tail", {100}, -1, {0, 0.1f, 124}, {0, 0.1f, 84.5f}},
+             Case{"behind another train", {100, 125}, -1, {0, 0.1f, 135}, {0, 0.1f, 84.5f}},
+             Case{"a barricade before the nose", {100}, 75, {0, 0.1f, 123}, {0, 0.1f, 84.5f}},
+             Case{"beside the train", {100}, -1, {8, 0.1f, 110}, {8, 0.1f, 110}},
+         }) {
+        SCOPED_TRACE(c.what);
+        TrackWorld t(true, true);
+        t.CameraAt(-100);
+        for (float z : c.trains) PlaceFrom(t.pools().redTrainPool.get(), z);
+        if (c.barigade >= 0) PlaceFrom(t.pools().smallBarigadePool.get(), c.barigade);
+        GameObject& letter = t.w.Instantiate(*scene::FindSpawnTemplate(t.w, "alphabet"), c.drop,
+                                             eng::Quat::identity());
+        t.Frames(6);
+        EXPECT_TRUE(letter.activeSelf());
+        const Vec3 at = letter.transform().position();
+        EXPECT_NEAR(at.x, c.expected.x, 1e-3f);
+        EXPECT_NEAR(at.y, c.expected.y, 1e-3f);
+        EXPECT_NEAR(at.z, c.expected.z, 1e-3f);
+    }
 }
 
 TEST(DestroyObstacle, SteadyDespawnChecksAllocateNothing) {
