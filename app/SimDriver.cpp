@@ -22,9 +22,9 @@
 #include "game/core/BaseMenu.h"
 #include "game/core/GameManager.h"
 #include "game/core/GamePlayManager.h"
-#include "game/progression/_DailyChallengeManager.h"
 #include "game/core/MenuManager.h"
 #include "game/powerups/PlayerPowerManager.h"
+#include "game/progression/_DailyChallengeManager.h"
 #include "game/runner/PlayerScript.h"
 #include "game/track/BlockManager.h"
 #include "game/ui/GamePlayGUI.h"
@@ -316,15 +316,22 @@ struct SimDriver::Impl {
             return Error("spawn lane must be 0, 1 or 2");
         std::string name;
         std::string tag(what);
+        eng::World& w = session->world();
+        eng::GameObject* tmpl = nullptr;
         if (what.starts_with("alphabet:")) {
             int n;
             if (!ParseNumber(what.substr(9), n) || n < 0)
                 return Error("spawn alphabet:N needs a letter index");
             tag = "alphabet";
             name = std::to_string(n);
+            // The tile of that letter of today's word; past its end, a tile
+            // of no letter (the pickup then reports the index).
+            const _DailyChallengeManager* daily = _DailyChallengeManager::instance();
+            if (daily && daily->word &&
+                static_cast<size_t>(n) < daily->word->CollectableAlphabets.size())
+                tmpl = daily->word->CollectableAlphabets[static_cast<size_t>(n)].get();
         }
-        eng::World& w = session->world();
-        eng::GameObject* tmpl = scene::FindSpawnTemplate(w, tag);
+        if (!tmpl) tmpl = scene::FindSpawnTemplate(w, tag);
         if (!tmpl) return Error("the scene has no template for '" + std::string(what) + "'");
         PlayerScript* runner = w.FindObjectOfType<PlayerScript>(true);
         float z = runner ? runner->transform().position().z : 0.0f;

@@ -207,15 +207,20 @@ GameObject& Coin(eng::World& w) {
     });
 }
 
+void PickupParts(eng::World& w, GameObject& t, const char* tag, MeshId mesh,
+                 const std::string& material, eng::Color color) {
+    t.tag = tag;
+    t.layer = kPickupLayer;
+    Look(t, mesh, material, color);
+    Sphere(t, {0, 1.5f, 0}, 1.5f);
+    t.AddComponent<eng::Rigidbody>();
+    AddMarker<DestroyPowerUp>(w, t, {0, 0, 0});
+}
+
 GameObject& Pickup(eng::World& w, const char* name, const char* tag, MeshId mesh,
                    eng::Color color) {
     return Template(w, name, [&](GameObject& t) {
-        t.tag = tag;
-        t.layer = kPickupLayer;
-        Look(t, mesh, std::string(art::Name(mesh)), color);
-        Sphere(t, {0, 1.5f, 0}, 1.5f);
-        t.AddComponent<eng::Rigidbody>();
-        AddMarker<DestroyPowerUp>(w, t, {0, 0, 0});
+        PickupParts(w, t, tag, mesh, std::string(art::Name(mesh)), color);
     });
 }
 
@@ -228,11 +233,18 @@ GameObject& JatPackPower(eng::World& w) {
 GameObject& DoubleCoin(eng::World& w) {
     return Pickup(w, "DoubleCoin", "DoubleCoin", MeshId::doubleCoin, {1, 0.6f, 0.1f, 1});
 }
-// The HUD names each dropped letter after its place in the day's word.
+// A letter tile: "Alphabet" shows a question mark, "Alphabet A" to
+// "Alphabet Z" their letter; every tile shares one material. The HUD names
+// each dropped letter after its place in the day's word.
+GameObject& AlphabetTile(eng::World& w, const char* name, MeshId mesh) {
+    return Template(w, name, [&](GameObject& t) {
+        PickupParts(w, t, "alphabet", mesh, "alphabet", {0.9f, 0.9f, 0.9f, 1});
+        t.AddComponent<AlphabetsTouchHurdle>();
+    });
+}
+
 GameObject& Alphabet(eng::World& w) {
-    GameObject& t = Pickup(w, "Alphabet", "alphabet", MeshId::alphabet, {0.9f, 0.9f, 0.9f, 1});
-    if (!t.GetComponent<AlphabetsTouchHurdle>()) t.AddComponent<AlphabetsTouchHurdle>();
-    return t;
+    return AlphabetTile(w, "Alphabet", MeshId::alphabet);
 }
 
 // ---------------------------------------------------------------- platforms
@@ -374,6 +386,14 @@ void BuildTrack(eng::World& w) {
     // Made here so that every kind the runner meets exists from the start.
     Car(w);
     Alphabet(w);
+    for (char c = 'A'; c <= 'Z'; ++c) LetterTemplate(w, c);
+}
+
+GameObject& LetterTemplate(eng::World& w, char letter) {
+    const MeshId mesh = art::LetterMeshId(letter);
+    if (mesh == MeshId::alphabet) return Alphabet(w);
+    const std::string name = "Alphabet " + std::string(art::Name(mesh)).substr(9);
+    return AlphabetTile(w, name.c_str(), mesh);
 }
 
 GameObject* FindSpawnTemplate(eng::World& w, std::string_view what) {

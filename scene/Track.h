@@ -18,6 +18,10 @@ inline constexpr int kPickupLayer = 9;
 // process) every template they use. Called while the game scene is built.
 void BuildTrack(eng::World& w);
 
+// The letter tile that the daily word drops for `letter` ('A' to 'Z'; any
+// other character has the question-mark tile).
+eng::GameObject& LetterTemplate(eng::World& w, char letter);
+
 // The scene's own template for a tag the runner reacts to ("Coin", "Train",
 // "alphabet", ...); nothing for an unknown tag or before BuildTrack ran.
 eng::GameObject* FindSpawnTemplate(eng::World& w, std::string_view what);

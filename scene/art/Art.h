@@ -11,7 +11,7 @@ namespace scene::art {
 // per process; the renderer fills a placeholder mesh by its name.
 // Pictures: "outfit0" to "outfit2" (the looks of characters 0 to 2 on the
 // shared model), "outfit3" (the second model), "blob". Letter tiles are the
-// meshes "alphabet_A" to "alphabet_Z" ("alphabet" shows a question mark).
+// meshes of LetterMeshId ("alphabet" shows a question mark).
 void RegisterArt();
 
 // The articulated models: the two girls on foot and in flight, the chaser,

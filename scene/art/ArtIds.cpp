@@ -40,6 +40,12 @@ PictureId OutfitId(int index) {
     return outfits[index < 0 || index > 3 ? 0 : index];
 }
 
+MeshId LetterMeshId(char c) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c < 'A' || c > 'Z') return MeshId::alphabet;
+    return static_cast<MeshId>(static_cast<int>(MeshId::alphabet_A) + (c - 'A'));
+}
+
 MeshId SceneryId(int k) {
     constexpr MeshId scenery[] = {MeshId::scenery1, MeshId::scenery2, MeshId::scenery3,
                                   MeshId::scenery4};

@@ -21,7 +21,15 @@ namespace scene::art {
                 X(girl_arm) X(girl_forearm) X(girl_thigh) X(girl_shin) X(chaser_pelvis)            \
                     X(chaser_torso) X(chaser_head) X(chaser_arm) X(chaser_forearm) X(chaser_thigh) \
                         X(chaser_shin) X(unicorn_body) X(unicorn_mane) X(unicorn_leg)              \
-                            X(blob_shadow)
+                            X(blob_shadow) LANES_LETTER_MESHES(X)
+
+// The letter tiles of the daily word, one per letter.
+#define LANES_LETTER_MESHES(X)                                                                 \
+    X(alphabet_A) X(alphabet_B) X(alphabet_C) X(alphabet_D) X(alphabet_E) X(alphabet_F)        \
+        X(alphabet_G) X(alphabet_H) X(alphabet_I) X(alphabet_J) X(alphabet_K) X(alphabet_L)    \
+            X(alphabet_M) X(alphabet_N) X(alphabet_O) X(alphabet_P) X(alphabet_Q)              \
+                X(alphabet_R) X(alphabet_S) X(alphabet_T) X(alphabet_U) X(alphabet_V)          \
+                    X(alphabet_W) X(alphabet_X) X(alphabet_Y) X(alphabet_Z)
 
 enum class MeshId : uint8_t {
 #define LANES_ID(n) n,
@@ -68,6 +76,9 @@ std::string_view Name(SoundId id);
 
 // The outfit picture of character `index` (0 to 3).
 PictureId OutfitId(int index);
+// The tile of letter c ('A' to 'Z', either case); the question-mark tile
+// `alphabet` for any other character.
+MeshId LetterMeshId(char c);
 // The scenery of platform k (1 to 4).
 MeshId SceneryId(int k);
 

@@ -280,7 +280,8 @@ std::shared_ptr<eng::Mesh> LetterTile(char letter, const std::string& name) {
     b.Box({0, y, 0}, {2.4f, 2.4f, 0.4f});
     b.Paint({0.2f, 0.45f, 0.95f, 1});
     b.Box({0, y, 0.02f}, {2.6f, 2.6f, 0.3f});
-    b.Paint({1.0f, 0.85f, 0.2f, 1});
+    // Dark on the white face: it must read from afar in the sun.
+    b.Paint({0.08f, 0.16f, 0.5f, 1});
     const char* g = Glyph(letter);
     const float dot = 0.3f;
     for (int row = 0; row < 7; ++row)
@@ -504,8 +505,8 @@ void RegisterTrackMeshes() {
     Register(MeshId::alphabet, [] { return Bigger(LetterTile('?', "alphabet")); });
     // One tile per letter, for a look that shows which letter it is.
     for (char c = 'A'; c <= 'Z'; ++c) {
-        std::string name = std::string("alphabet_") + c;
-        eng::Resources::RegisterMesh(name, [c, name] { return Bigger(LetterTile(c, name)); });
+        const MeshId id = LetterMeshId(c);
+        Register(id, [c, id] { return Bigger(LetterTile(c, std::string(Name(id)))); });
     }
     Register(MeshId::platform, Platform);
     for (int k = 1; k <= 4; ++k) Register(SceneryId(k), [k] { return Scenery(k); });

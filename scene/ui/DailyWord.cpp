@@ -19,9 +19,9 @@ using eng::Vec2;
 
 // Short words read at a glance while running; more than a month of them.
 constexpr const char* kWords[] = {
-    "RUN",  "JUMP",  "COIN", "FAST", "DASH",  "ZOOM", "GOLD", "STAR", "RACE", "WIN",  "HOP",
-    "SKY",  "JET",   "ROLL", "LANE", "TRAIN", "MAGIC", "LUCK", "GEM", "SPEED", "FLY", "RUSH",
-    "BOLT", "HERO",  "FUN",  "WAVE", "GLOW",  "PLAY", "CITY", "RIDE", "DREAM", "SMILE"};
+    "RUN",  "JUMP", "COIN", "FAST", "DASH",  "ZOOM",  "GOLD", "STAR", "RACE",  "WIN",  "HOP",
+    "SKY",  "JET",  "ROLL", "LANE", "TRAIN", "MAGIC", "LUCK", "GEM",  "SPEED", "FLY",  "RUSH",
+    "BOLT", "HERO", "FUN",  "WAVE", "GLOW",  "PLAY",  "CITY", "RIDE", "DREAM", "SMILE"};
 constexpr size_t kLongestWord = 5;
 constexpr eng::Color kSlotGrey{0.55f, 0.58f, 0.64f, 1};
 
@@ -50,14 +50,13 @@ GameObject& Hidden(GameObject& o) {
 
 void BuildDailyWords(eng::World& w) {
     auto* daily = w.FindObjectOfType<_DailyChallengeManager>(true);
-    GameObject* letter = FindSpawnTemplate(w, "alphabet");
     if (!daily) return;
     daily->_AllWords.clear();
     for (const char* text : kWords) {
         Words word;
         for (const char* c = text; *c; ++c) {
             word.Alphabets.push_back(*c);
-            word.CollectableAlphabets.emplace_back(letter);
+            word.CollectableAlphabets.emplace_back(&LetterTemplate(w, *c));
             word.IsAlphabetPicked.push_back(false);
         }
         daily->_AllWords.push_back(std::move(word));
@@ -109,14 +108,15 @@ BaseMenu* DailyScreen(eng::World& w) {
     Label(w, ladderHead, "Text", "REWARD LADDER", 22, kGold).bold = true;
     for (int i = 0; i < 7; ++i) {
         const float x = -180.0f + 60.0f * static_cast<float>(i);
-        GameObject& step = Rect(w, ladder, ("Step" + std::to_string(i + 1)).c_str(),
-                                {0.5f, 0.5f}, {x, -14}, {52, 72});
+        GameObject& step = Rect(w, ladder, ("Step" + std::to_string(i + 1)).c_str(), {0.5f, 0.5f},
+                                {x, -14}, {52, 72});
         Paint(step, kShade, 12);
         GameObject& amount = Rect(w, step, "Coins", {0.5f, 0}, {0, 16}, {52, 24});
         const int coins = _DailyChallengeManager::LadderCoins(i + 1);
-        Label(w, amount, "Text", coins >= 1000 ? std::to_string(coins / 1000) + "." +
-                                                     std::to_string(coins % 1000 / 100) + "K"
-                                               : std::to_string(coins),
+        Label(w, amount, "Text",
+              coins >= 1000
+                  ? std::to_string(coins / 1000) + "." + std::to_string(coins % 1000 / 100) + "K"
+                  : std::to_string(coins),
               16, kGold);
         GameObject& number = Rect(w, step, "Day", {0.5f, 1}, {0, -18}, {52, 26});
         Label(w, number, "Text", std::to_string(i + 1), 22, kWhite).bold = true;

@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "engine/core/World.h"
+#include "engine/render/RenderData.h"
 #include "engine/ui/Widgets.h"
 #include "game/core/GameManager.h"
 #include "game/data/GameStats.h"
 #include "game/progression/DailyMissionPanelScript.h"
 #include "game/progression/RewardTimers.h"
 #include "game/progression/_DailyChallengeManager.h"
+#include "scene/art/ArtIds.h"
 #include "tests/game/runner/LiveRun.h"
 
 using live_run::LiveRun;
@@ -102,8 +104,10 @@ TEST(DailyWord, LetterIndicesAreCheckedAndCountOnce) {
     const size_t n = Daily().word->Alphabets.size();
     Daily().UpdateIndexValue(-1);
     Daily().UpdateIndexValue(static_cast<int>(n));
-    EXPECT_TRUE(r.log.Contains("error: daily word: letter index -1 is outside today's word of 3 letters"));
-    EXPECT_TRUE(r.log.Contains("error: daily word: letter index 3 is outside today's word of 3 letters"));
+    EXPECT_TRUE(
+        r.log.Contains("error: daily word: letter index -1 is outside today's word of 3 letters"));
+    EXPECT_TRUE(
+        r.log.Contains("error: daily word: letter index 3 is outside today's word of 3 letters"));
     EXPECT_EQ(Daily().IsAlphabetPicked, std::vector<bool>(n, false)) << "nothing recorded";
     for (size_t i = 0; i < n; ++i) Daily().UpdateIndexValue(static_cast<int>(i));
     EXPECT_TRUE(Daily().isChallengeComplete());
@@ -124,6 +128,30 @@ TEST(DailyWord, SupplyOffersTheNextUncollectedLetter) {
         got.push_back(letter ? letter->name : "-");
     }
     EXPECT_EQ(got, (std::vector<std::string>{"-", "1", "2", "-"}));  // word 0 has three letters
+}
+
+// Each word drops tiles that show their own letters, never the blank tile.
+TEST(DailyWord, EveryLetterDropsATileShowingThatLetter) {
+    LiveRun r;
+    r.Frames(2);
+    ASSERT_FALSE(Daily()._AllWords.empty());
+    for (const Words& word : Daily()._AllWords) {
+        ASSERT_EQ(word.CollectableAlphabets.size(), word.Alphabets.size());
+        for (size_t i = 0; i < word.Alphabets.size(); ++i) {
+            SCOPED_TRACE(std::string(1, word.Alphabets[i]));
+            const eng::GameObject* tile = word.CollectableAlphabets[i].get();
+            ASSERT_NE(tile, nullptr);
+            EXPECT_EQ(tile->tag, "alphabet");
+            auto* look = tile->GetComponent<eng::MeshRenderer>();
+            ASSERT_NE(look, nullptr);
+            EXPECT_EQ(look->mesh, scene::art::MeshOf(scene::art::LetterMeshId(word.Alphabets[i])));
+            EXPECT_NE(look->mesh, scene::art::MeshOf(scene::art::MeshId::alphabet));
+        }
+    }
+    eng::GameObject* dropped = Daily().GetAlphabet();
+    ASSERT_NE(dropped, nullptr);
+    EXPECT_EQ(dropped->GetComponent<eng::MeshRenderer>()->mesh,
+              scene::art::MeshOf(scene::art::MeshId::alphabet_R));  // word 0 is RUN
 }
 
 TEST(DailyWord, TheSameDayOfAnotherYearIsANewDay) {
