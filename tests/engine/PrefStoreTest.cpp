@@ -24,6 +24,7 @@
 #include <regex>
 
 #include "engine/prefs/PrefLog.h"
+#include "tests/support/KillChild.h"
 
 namespace {
 
@@ -779,27 +780,10 @@ TEST(SqlitePrefStore, RepeatedDamageNeverReplacesAnEarlierCopy) {
 
 // --- Durability under SIGKILL --------------------------------------------------------------
 
-bool ReadIndex(int fd, std::int32_t* out) {
-    char* p = reinterpret_cast<char*>(out);
-    std::size_t got = 0;
-    while (got < sizeof *out) {
-        const ssize_t n = read(fd, p + got, sizeof *out - got);
-        if (n == 0) return false;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Runs in the forked child: writes until killed, reporting each index once its calls returned.
-// Without a worker, the store is pumped after each pair of writes, as a frame would.
-[[noreturn]] void WriteUntilKilled(const fs::path& file, int fd, eng::PrefWorker worker) {
-#ifdef __linux__
-    prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive a crashed test
-#endif
+// Runs in the forked child: writes until killed, reporting each index once its calls returned
+// (as the count of writes done, index + 1). Without a worker, the store is pumped after each
+// pair of writes, as a frame would.
+void WriteUntilKilled(const fs::path& file, int fd, eng::PrefWorker worker) {
     eng::PrefStoreOptions options;
     options.onError = [](const std::string&) { _exit(3); };
     options.worker = worker;
@@ -809,9 +793,8 @@ bool ReadIndex(int fd, std::int32_t* out) {
         store->SetInt(Numbered("k", i), i);
         store->SetString("last", Numbered("write ", i));
         store->Pump();
-        if (write(fd, &i, sizeof i) != static_cast<ssize_t>(sizeof i)) _exit(4);
+        testing_support::Report(fd, i + 1);
     }
-    _exit(0);
 }
 
 TEST(SqlitePrefStoreKill, EveryWriteThatReturnedSurvivesSigkill) {
@@ -822,27 +805,13 @@ TEST(SqlitePrefStoreKill, EveryWriteThatReturnedSurvivesSigkill) {
                          (worker == eng::PrefWorker::Pump ? ", pumped" : ""));
             TempDir dir;
             const fs::path file = dir.path() / eng::kPrefFileName;
-            int fds[2];
-            ASSERT_EQ(pipe(fds), 0);
-            const pid_t child = fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                close(fds[0]);
-                WriteUntilKilled(file, fds[1], worker);
-            }
-            close(fds[1]);
-
-            std::int32_t last = -1;
-            std::int32_t index = 0;
-            while (last + 1 < killAfter && ReadIndex(fds[0], &index)) last = index;
-            kill(child, SIGKILL);
+            const testing_support::Killed k = testing_support::KillAfter(
+                killAfter, [&](int fd) { WriteUntilKilled(file, fd, worker); });
+            ASSERT_TRUE(k.forked);
             // Indices already in the pipe were reported after their writes returned: they count.
-            while (ReadIndex(fds[0], &index)) last = index;
-            close(fds[0]);
-            int status = 0;
-            ASSERT_EQ(waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-                << "writer stopped by itself, status " << status << ", after " << last + 1;
+            const std::int32_t last = k.last - 1;
+            ASSERT_TRUE(k.bySigkill())
+                << "writer stopped by itself, status " << k.status << ", after " << last + 1;
             ASSERT_GE(last + 1, killAfter);
 
             ErrorLog errors;
@@ -865,10 +834,7 @@ TEST(SqlitePrefStoreKill, EveryWriteThatReturnedSurvivesSigkill) {
 }
 
 // A purchase: five keys that must move together, as the store's buy buttons write them.
-[[noreturn]] void BuyUntilKilled(const fs::path& file, int fd) {
-#ifdef __linux__
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-#endif
+void BuyUntilKilled(const fs::path& file, int fd) {
     auto store = eng::OpenSqlitePrefStore(file, [](const std::string&) { _exit(3); });
     for (std::int32_t i = 1; i < 10'000'000; ++i) {
         store->SetInt("coin pickup", i);
@@ -880,9 +846,8 @@ TEST(SqlitePrefStoreKill, EveryWriteThatReturnedSurvivesSigkill) {
             store->SetString("price", Numbered("price ", i));
         });
         if (!ok) _exit(5);
-        if (write(fd, &i, sizeof i) != static_cast<ssize_t>(sizeof i)) _exit(4);
+        testing_support::Report(fd, i);
     }
-    _exit(0);
 }
 
 TEST(SqlitePrefStoreKill, ABatchSurvivesSigkillWholeOrNotAtAll) {
@@ -890,24 +855,11 @@ TEST(SqlitePrefStoreKill, ABatchSurvivesSigkillWholeOrNotAtAll) {
         SCOPED_TRACE("kill after " + std::to_string(killAfter) + " purchases");
         TempDir dir;
         const fs::path file = dir.path() / eng::kPrefFileName;
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(fds[0]);
-            BuyUntilKilled(file, fds[1]);
-        }
-        close(fds[1]);
-        std::int32_t last = 0;
-        std::int32_t index = 0;
-        while (last < killAfter && ReadIndex(fds[0], &index)) last = index;
-        kill(child, SIGKILL);
-        while (ReadIndex(fds[0], &index)) last = index;
-        close(fds[0]);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+        const testing_support::Killed k =
+            testing_support::KillAfter(killAfter, [&](int fd) { BuyUntilKilled(file, fd); });
+        ASSERT_TRUE(k.forked);
+        ASSERT_TRUE(k.bySigkill()) << "status " << k.status;
+        const std::int32_t last = k.last;
 
         ErrorLog errors;
         auto store = OpenIn(dir.path(), errors);
@@ -941,12 +893,12 @@ TEST(SqlitePrefStoreKill, ASecondProcessOnTheFolderSavesNothingAndSaysSo) {
         store->Flush();
         std::int32_t token = 1;
         if (write(ready[1], &token, sizeof token) != sizeof token) _exit(4);
-        if (!ReadIndex(done[0], &token)) _exit(5);
+        if (!testing_support::ReadReport(done[0], &token)) _exit(5);
         store->SetInt("coins", store->GetInt("coins") + 4);
         _exit(store->GetInt("coins") == 12 ? 0 : 6);  // killed as a crash would: no close
     }
     std::int32_t token = 0;
-    ASSERT_TRUE(ReadIndex(ready[0], &token));
+    ASSERT_TRUE(testing_support::ReadReport(ready[0], &token));
 
     ErrorLog errors;
     auto second = OpenIn(dir.path(), errors);

@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdint>
@@ -18,6 +15,7 @@
 #include "game/progression/_StoreManagers.h"
 #include "platform/headless/TempFolder.h"
 #include "tests/game/runner/LiveRun.h"
+#include "tests/support/KillChild.h"
 
 namespace {
 
@@ -169,14 +167,10 @@ TEST(Store, CloseGoesBackToTheMenu) {
 
 // ---------------------------------------------------------------- kill
 
-bool ReadCount(int fd, std::int32_t* n) {
-    return read(fd, n, sizeof *n) == static_cast<ssize_t>(sizeof *n);
-}
-
 // The real store screen on the real store, buying magnet levels until it is
 // killed: after each sixth level one batch starts the ladder again. Reports
 // every purchase that returned.
-[[noreturn]] void BuyUntilKilled(const std::filesystem::path& file, int report) {
+void BuyUntilKilled(const std::filesystem::path& file, int report) {
     auto prefs = eng::OpenSqlitePrefStore(file, [](const std::string&) { _exit(3); });
     eng::ManualClock clock{eng::LocalDateTime{2026, 12, 23, 9, 0, 0}};
     eng::ScriptedHost host{"VIVO"};
@@ -190,7 +184,7 @@ bool ReadCount(int fd, std::int32_t* n) {
     if (!store) _exit(5);
     for (std::int32_t n = 1;; ++n) {
         store->BuyMagnet();
-        if (write(report, &n, sizeof n) != static_cast<ssize_t>(sizeof n)) _exit(4);
+        testing_support::Report(report, n);
         if (n % 6 == 0)
             eng::PlayerPrefs::Batch([] {
                 GameStats& s = *GameManager::Stats();
@@ -206,23 +200,11 @@ TEST(StoreKill, APurchaseKilledAtAnyPointLosesNoCoinAndGrantsNoLevel) {
         SCOPED_TRACE("kill after " + std::to_string(killAfter) + " purchases");
         headless::TempFolder dir;
         const std::filesystem::path file = dir.path() / eng::kPrefFileName;
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(fds[0]);
-            BuyUntilKilled(file, fds[1]);
-        }
-        close(fds[1]);
-        std::int32_t last = 0, n = 0;
-        while (last < killAfter && ReadCount(fds[0], &n)) last = n;
-        kill(child, SIGKILL);
-        while (ReadCount(fds[0], &n)) last = n;
-        close(fds[0]);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+        const testing_support::Killed k =
+            testing_support::KillAfter(killAfter, [&](int fd) { BuyUntilKilled(file, fd); });
+        ASSERT_TRUE(k.forked);
+        ASSERT_TRUE(k.bySigkill()) << "status " << k.status;
+        const std::int32_t last = k.last;
 
         auto prefs = eng::OpenSqlitePrefStore(file, [](const std::string& e) { FAIL() << e; });
         // Which purchase the saves hold, from the seconds bought: each adds one.
