@@ -1,10 +1,13 @@
 #include "game/progression/RewardTimers.h"
 
 #include "engine/core/World.h"
+#include "game/ads/AdEmpty.h"
+#include "game/audio/SoundManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/GamePlayManager.h"
 #include "game/data/GameStats.h"
 #include "game/progression/LocalDay.h"
+#include "game/ui/MainMenuScreen.h"
 
 ENG_DEFINE_COMPONENT(_Timer) {
     ENG_METHOD(UpdateTimer);
@@ -12,6 +15,7 @@ ENG_DEFINE_COMPONENT(_Timer) {
 
 ENG_DEFINE_COMPONENT(Timer) {
     ENG_METHOD(RewardedBtnClick);
+    ENG_METHOD(ShowRewardedVideo);
     ENG_METHOD(RewardAfterVideoForCoins);
     ENG_METHOD(disableAdsPopUp);
     ENG_METHOD(StartTimer);
@@ -59,10 +63,29 @@ void Timer::RewardedBtnClick() {
     rewardforCoinCheck = true;
 }
 
+void Timer::ShowRewardedVideo() {
+    AdEmpty* ads = AdEmpty::Instance();
+    if (!ads) return;
+    eng::Ref<Timer> self(this);
+    ads->ShowRewardPanel("", [self] {
+        if (Timer* t = self.get()) t->RewardAfterVideoForCoins();
+    });
+}
+
 void Timer::RewardAfterVideoForCoins() {
     if (!rewardforCoinCheck) return;
     rewardforCoinCheck = false;
-    if (GameStats* stats = GameManager::Stats()) stats->CoinsCount(stats->CoinsCount() + kRewardCoins);
+    GameStats* stats = GameManager::Stats();
+    if (!stats) return;
+    const int balance = stats->CoinsCount() + kRewardCoins;
+    stats->CoinsCount(balance);
+    if (MainMenuScreen* menu = MainMenuScreen::Instance(); menu && !menu->lifeTimecoins.empty())
+        if (eng::Text* t = menu->lifeTimecoins[0].get()) t->text = std::to_string(balance);
+    if (SoundManager* sm = SoundManager::Instance()) sm->Play_OneShot(sm->alphabetSound);
+    if (eng::GameObject* notice = videoAdsPopUp.get()) {
+        notice->SetActive(true);
+        Invoke<&Timer::disableAdsPopUp>(1.5f);
+    }
 }
 
 void Timer::disableAdsPopUp() {

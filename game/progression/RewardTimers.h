@@ -40,7 +40,11 @@ class Timer : public eng::Component {
 
     void Awake() override { time = this; }
     void RewardedBtnClick();
-    // Pays once per taken offer.
+    // Asks the host for the rewarded video; its reward is
+    // RewardAfterVideoForCoins. The offer's button calls it after
+    // RewardedBtnClick.
+    void ShowRewardedVideo();
+    // Pays once per taken offer, and shows videoAdsPopUp for a moment.
     void RewardAfterVideoForCoins();
     void disableAdsPopUp();
     void StartTimer();

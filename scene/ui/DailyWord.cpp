@@ -9,6 +9,7 @@
 #include "game/progression/RewardTimers.h"
 #include "game/progression/_DailyChallengeManager.h"
 #include "scene/Track.h"
+#include "scene/art/ArtIds.h"
 #include "scene/ui/UiBuilder.h"
 
 namespace scene::ui {
@@ -103,7 +104,7 @@ BaseMenu* DailyScreen(eng::World& w) {
     slots->timerPanel = timer;
 
     // The ladder: seven steps, a tick on each one climbed.
-    GameObject& ladder = Rect(w, p, "Ladder", {0.5f, 0.5f}, {0, 10}, {440, 150});
+    GameObject& ladder = Rect(w, p, "Ladder", {0.5f, 0.5f}, {0, 70}, {440, 150});
     GameObject& ladderHead = Rect(w, ladder, "Title", {0.5f, 1}, {0, -16}, {440, 30});
     Label(w, ladderHead, "Text", "REWARD LADDER", 22, kGold).bold = true;
     for (int i = 0; i < 7; ++i) {
@@ -127,7 +128,7 @@ BaseMenu* DailyScreen(eng::World& w) {
     }
 
     // The reward due and its claim; a cover lies over the claim while none is due.
-    GameObject& reward = Rect(w, p, "Reward", {0.5f, 0}, {0, 250}, {300, 60});
+    GameObject& reward = Rect(w, p, "Reward", {0.5f, 0}, {0, 340}, {300, 60});
     GameObject& coin = Rect(w, reward, "CoinIcon", {0.5f, 0.5f}, {-70, 0}, {44, 44});
     Paint(coin, kGold, 22);
     s->coinImage = coin;
@@ -135,12 +136,30 @@ BaseMenu* DailyScreen(eng::World& w) {
     s->rewardText = &Label(w, amount, "Text", "1000", 42, kGold);
     s->rewardText->bold = true;
     eng::Button& claim = MakeButton<&DailyMissionPanelScript::rewardBtnClick>(
-        w, p, "ClaimButton", "CLAIM", {0.5f, 0}, {0, 160}, {280, 86}, kGreen, s);
+        w, p, "ClaimButton", "CLAIM", {0.5f, 0}, {0, 250}, {280, 86}, kGreen, s);
     s->rewardBtn = claim.gameObject();
     GameObject& lock = Hidden(Rect(w, claim.gameObject(), "Lock", {0.5f, 0.5f}, {0, 0}, {280, 86}));
-    Paint(lock, {0.25f, 0.27f, 0.33f, 0.97f}, 18);
+    Paint(lock, {0.25f, 0.27f, 0.33f, 1}, 18);
     Label(w, lock, "Text", "FINISH THE WORD", 24, {0.8f, 0.82f, 0.86f, 1}).bold = true;
     s->lockbtn = lock;
+
+    // The 200-coin video offer, above the way back; a notice over it once paid.
+    auto* offer = root.AddComponent<Timer>();
+    eng::Button& watch = MakeButton<&Timer::RewardedBtnClick>(
+        w, p, "FreeCoinsButton", "", {0.5f, 0}, {0, 160}, {340, 60}, kBlue, offer);
+    watch.Bind<&Timer::ShowRewardedVideo>(offer);
+    GameObject& watchText = Rect(w, watch.gameObject(), "Label", {0.5f, 0.5f}, {-22, 0}, {280, 56});
+    Label(w, watchText, "Text", "WATCH A VIDEO  +" + std::to_string(Timer::kRewardCoins), 22,
+          kWhite)
+        .bold = true;
+    GameObject& watchCoin = Rect(w, watch.gameObject(), "CoinIcon", {1, 0.5f}, {-34, 0}, {38, 38});
+    Paint(watchCoin, kWhite).sprite = art::Picture(art::PictureId::icon_coin);
+    GameObject& paid = Hidden(Rect(w, p, "CoinsNotice", {0.5f, 0}, {0, 160}, {340, 60}));
+    Paint(paid, kGold, 18);
+    Label(w, paid, "Text", "+" + std::to_string(Timer::kRewardCoins) + " COINS!", 28, kPanel).bold =
+        true;
+    offer->videoAdsPopUp = paid;
+
     MakeButton<&DailyMissionPanelScript::CloseDailyChallengeBtn>(
         w, p, "CloseButton", "BACK", {0.5f, 0}, {0, 62}, {220, 74}, kOrange, s);
     return s;
