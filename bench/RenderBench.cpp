@@ -92,6 +92,7 @@ void BM_RenderRun(benchmark::State& state) {
     }
     std::vector<double> frameMs;
     double draws = 0, triangles = 0, allocations = 0, maxDraws = 0;
+    double sky = 0, world = 0, sparks = 0, ui = 0;
     for (auto _ : state) {
         state.PauseTiming();
         game.driver->RunLine("frames 1");
@@ -106,6 +107,10 @@ void BM_RenderRun(benchmark::State& state) {
         game.window.Present();
         const sdl::FrameStats& s = game.renderer->stats();
         draws += s.drawCalls;
+        sky += s.skyDraws;
+        world += s.worldDraws;
+        sparks += s.sparkDraws;
+        ui += s.uiDraws;
         maxDraws = std::max(maxDraws, static_cast<double>(s.drawCalls));
         triangles += static_cast<double>(s.triangles);
         allocations += static_cast<double>(allocs);
@@ -115,6 +120,11 @@ void BM_RenderRun(benchmark::State& state) {
     std::sort(frameMs.begin(), frameMs.end());
     state.counters["draw_calls"] = draws / n;
     state.counters["draw_calls_max"] = maxDraws;
+    // Where they go, by pass.
+    state.counters["sky_draws"] = sky / n;
+    state.counters["world_draws"] = world / n;
+    state.counters["spark_draws"] = sparks / n;
+    state.counters["ui_draws"] = ui / n;
     state.counters["triangles"] = triangles / n;
     state.counters["frame_ms_median"] = frameMs[frameMs.size() / 2];
     state.counters["frame_ms_p95"] = frameMs[static_cast<size_t>(n * 0.95)];

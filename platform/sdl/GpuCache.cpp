@@ -83,6 +83,17 @@ GpuMesh* GpuCache::Upload(const eng::Mesh& m) {
                     {uv.x, uv.y},
                     {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}};
     }
+    if (n <= GpuMesh::kMergeVertices) {
+        g->vertices.reserve(n * GpuMesh::kMergeFloats);
+        for (const V& v : verts) {
+            const float f[GpuMesh::kMergeFloats] = {
+                v.p[0],          v.p[1],          v.p[2],          v.n[0],
+                v.n[1],          v.n[2],          v.uv[0],         v.uv[1],
+                v.c[0] / 255.0f, v.c[1] / 255.0f, v.c[2] / 255.0f, v.c[3] / 255.0f};
+            g->vertices.insert(g->vertices.end(), f, f + GpuMesh::kMergeFloats);
+        }
+        g->indices = m.indices;
+    }
     g->center = (lo + hi) * 0.5f;
     g->radius = (hi - lo).magnitude() * 0.5f;
     g->indexCount = static_cast<int>(m.indices.size());

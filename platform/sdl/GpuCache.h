@@ -25,6 +25,13 @@ struct GpuMesh {
     int indexCount = 0;
     eng::Vec3 center;  // of the bounding sphere, in the mesh's space
     float radius = 0;
+    // A small mesh keeps a copy here as well, so that the world pass can
+    // draw several small ones as one: kMergeFloats a vertex (position,
+    // normal, uv, and the colour as the GPU reads it).
+    static constexpr size_t kMergeFloats = 12;
+    static constexpr size_t kMergeVertices = 2048;
+    std::vector<float> vertices;
+    std::vector<uint32_t> indices;
 };
 
 struct GpuTexture {

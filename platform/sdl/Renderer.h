@@ -44,6 +44,9 @@ class Renderer {
     }
     // Without the sky the world stands on black (tests look for gaps in it).
     void SetSky(bool sky) { drawSky_ = sky; }
+    // Small meshes of one picture are drawn together unless told otherwise
+    // (tests compare the two).
+    void SetMerging(bool on) { world_.SetMerging(on); }
     // One frame into the current framebuffer of `width` × `height` pixels.
     void Render(eng::World& world, int width, int height);
     const FrameStats& stats() const { return stats_; }

@@ -22,6 +22,9 @@ constexpr int kInstanceFloats = 16;
 constexpr int kSparkFloats = 8;
 constexpr size_t kSparkRoom = eng::SparkField::kMaxSparks + 64;
 constexpr float kFrameDtMax = 0.1f;
+// Few enough instances of a small mesh that placing them on the CPU costs
+// less than a draw call of their own.
+constexpr size_t kMergeInstances = 4;
 }  // namespace
 
 WorldPass::~WorldPass() {
@@ -69,6 +72,15 @@ bool WorldPass::Init(GpuCache& cache, std::string& error) {
     }
     glBindVertexArray(0);
 
+    const float identity[kInstanceFloats] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 1, 1, 1};
+    glGenBuffers(1, &identity_);
+    glBindBuffer(GL_ARRAY_BUFFER, identity_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof identity, identity, GL_STATIC_DRAW);
+    groups_.reserve(256);
+    mergeSlots_.reserve(32);
+    mergeVertices_.reserve(16384 * GpuMesh::kMergeFloats);
+    mergeIndices_.reserve(65536);
+
     batchBuffers_.reserve(256);
     instances_.reserve(4096);
     order_.reserve(4096);
@@ -85,6 +97,14 @@ void WorldPass::Release() {
     if (!batchBuffers_.empty())
         glDeleteBuffers(static_cast<GLsizei>(batchBuffers_.size()), batchBuffers_.data());
     batchBuffers_.clear();
+    for (MergeSlot& m : mergeSlots_) {
+        glDeleteVertexArrays(1, &m.vao);
+        unsigned b[] = {m.vbo, m.ibo};
+        glDeleteBuffers(2, b);
+    }
+    mergeSlots_.clear();
+    if (identity_) glDeleteBuffers(1, &identity_);
+    identity_ = 0;
     for (unsigned p : {program_, sparkProgram_})
         if (p) glDeleteProgram(p);
     program_ = sparkProgram_ = sparkVao_ = sparkQuad_ = sparkBuffer_ = 0;
@@ -237,6 +257,7 @@ void WorldPass::Draw(eng::World& world, const eng::Camera& cam, const CameraBasi
     glFrontFace(GL_CW);
     glActiveTexture(GL_TEXTURE0);
     batchCount_ = 0;
+    mergeCount_ = 0;
     DrawBatches(false);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -254,6 +275,7 @@ void WorldPass::DrawBatches(bool transparent) {
     size_t i = 0;
     const size_t n = order_.size();
     while (i < n && instances_[order_[i]].transparent != transparent) ++i;
+    groups_.clear();
     while (i < n) {
         const Instance& first = instances_[order_[i]];
         if (first.transparent != transparent) break;
@@ -265,31 +287,139 @@ void WorldPass::DrawBatches(bool transparent) {
                 break;
             ++j;
         }
-        GpuMesh* m = first.mesh;
-        glBindVertexArray(m->vao);
-        // Each batch has a buffer of its own with its instances from the
-        // start: the attribute layout never changes, so the driver keeps its
-        // compiled vertex fetch (a moving offset made software GL rebuild it).
-        if (batchCount_ == batchBuffers_.size()) {
-            unsigned b = 0;
-            glGenBuffers(1, &b);
-            batchBuffers_.push_back(b);
+        // See-through ones keep their far-to-near order, so only opaque ones merge.
+        if (merge_ && !transparent && !first.mesh->vertices.empty() && j - i <= kMergeInstances)
+            groups_.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(j), false});
+        else
+            DrawGroup(i, j);
+        i = j;
+    }
+    if (!groups_.empty()) DrawMerged();
+}
+
+void WorldPass::DrawGroup(size_t i, size_t j) {
+    const Instance& first = instances_[order_[i]];
+    GpuMesh* m = first.mesh;
+    glBindVertexArray(m->vao);
+    // Each batch has a buffer of its own with its instances from the
+    // start: the attribute layout never changes, so the driver keeps its
+    // compiled vertex fetch (a moving offset made software GL rebuild it).
+    if (batchCount_ == batchBuffers_.size()) {
+        unsigned b = 0;
+        glGenBuffers(1, &b);
+        batchBuffers_.push_back(b);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, batchBuffers_[batchCount_++]);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>((j - i) * kInstanceFloats * 4),
+                 &staging_[i * kInstanceFloats], GL_STREAM_DRAW);
+    for (unsigned a = 0; a < 4; ++a)
+        glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, kInstanceFloats * 4,
+                              reinterpret_cast<void*>(static_cast<uintptr_t>(a * 16)));
+    glBindTexture(GL_TEXTURE_2D, first.texture);
+    glUniform4f(u_.bend, first.bend.x, first.bend.y, first.bend.z, first.bend.w);
+    const GLsizei count = static_cast<GLsizei>(j - i);
+    glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, count);
+    ++stats_->drawCalls;
+    ++stats_->worldDraws;
+    stats_->triangles += static_cast<int64_t>(m->indexCount / 3) * count;
+    stats_->objects += count;
+}
+
+void WorldPass::DrawMerged() {
+    constexpr size_t kF = GpuMesh::kMergeFloats;
+    for (size_t g = 0; g < groups_.size(); ++g) {
+        if (groups_[g].taken) continue;
+        const Instance& key = instances_[order_[groups_[g].begin]];
+        size_t members = 0;
+        for (size_t h = g; h < groups_.size(); ++h) {
+            const Instance& o = instances_[order_[groups_[h].begin]];
+            if (!groups_[h].taken && o.texture == key.texture && o.bend == key.bend) ++members;
         }
-        glBindBuffer(GL_ARRAY_BUFFER, batchBuffers_[batchCount_++]);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>((j - i) * kInstanceFloats * 4),
-                     &staging_[i * kInstanceFloats], GL_STREAM_DRAW);
-        for (unsigned a = 0; a < 4; ++a)
-            glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, kInstanceFloats * 4,
-                                  reinterpret_cast<void*>(static_cast<uintptr_t>(a * 16)));
-        glBindTexture(GL_TEXTURE_2D, first.texture);
-        glUniform4f(u_.bend, first.bend.x, first.bend.y, first.bend.z, first.bend.w);
-        const GLsizei count = static_cast<GLsizei>(j - i);
-        glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, count);
+        if (members == 1) {
+            groups_[g].taken = true;
+            DrawGroup(groups_[g].begin, groups_[g].end);
+            continue;
+        }
+        mergeVertices_.clear();
+        mergeIndices_.clear();
+        int placed = 0;
+        for (size_t h = g; h < groups_.size(); ++h) {
+            Group& gr = groups_[h];
+            const Instance& head = instances_[order_[gr.begin]];
+            if (gr.taken || head.texture != key.texture || !(head.bend == key.bend)) continue;
+            gr.taken = true;
+            const GpuMesh& m = *head.mesh;
+            const size_t count = m.vertices.size() / kF;
+            for (uint32_t k = gr.begin; k < gr.end; ++k) {
+                // The shader's placement and tint, done here once.
+                const float* r = instances_[order_[k]].data;
+                const uint32_t base = static_cast<uint32_t>(mergeVertices_.size() / kF);
+                mergeVertices_.resize(mergeVertices_.size() + count * kF);
+                float* out = &mergeVertices_[base * kF];
+                for (size_t v = 0; v < count; ++v, out += kF) {
+                    const float* in = &m.vertices[v * kF];
+                    const float px = in[0], py = in[1], pz = in[2];
+                    const float nx = in[3], ny = in[4], nz = in[5];
+                    const float a = in[11];
+                    out[0] = r[0] * px + r[1] * py + r[2] * pz + r[3];
+                    out[1] = r[4] * px + r[5] * py + r[6] * pz + r[7];
+                    out[2] = r[8] * px + r[9] * py + r[10] * pz + r[11];
+                    out[3] = r[0] * nx + r[1] * ny + r[2] * nz;
+                    out[4] = r[4] * nx + r[5] * ny + r[6] * nz;
+                    out[5] = r[8] * nx + r[9] * ny + r[10] * nz;
+                    out[6] = in[6];
+                    out[7] = in[7];
+                    // Vertex alpha: how much the material colour tints the vertex.
+                    out[8] = in[8] * (1 + (r[12] - 1) * a);
+                    out[9] = in[9] * (1 + (r[13] - 1) * a);
+                    out[10] = in[10] * (1 + (r[14] - 1) * a);
+                    out[11] = 1;
+                }
+                for (uint32_t idx : m.indices) mergeIndices_.push_back(base + idx);
+                ++placed;
+            }
+        }
+        if (mergeCount_ == mergeSlots_.size()) {
+            MergeSlot slot;
+            glGenVertexArrays(1, &slot.vao);
+            glBindVertexArray(slot.vao);
+            glGenBuffers(1, &slot.vbo);
+            glGenBuffers(1, &slot.ibo);
+            glBindBuffer(GL_ARRAY_BUFFER, slot.vbo);
+            const GLsizei stride = static_cast<GLsizei>(kF * 4);
+            const unsigned sizes[4] = {3, 3, 2, 4};
+            size_t offset = 0;
+            for (unsigned a = 0; a < 4; ++a) {
+                glEnableVertexAttribArray(a);
+                glVertexAttribPointer(a, static_cast<GLint>(sizes[a]), GL_FLOAT, GL_FALSE, stride,
+                                      reinterpret_cast<void*>(offset));
+                offset += sizes[a] * 4;
+            }
+            glBindBuffer(GL_ARRAY_BUFFER, identity_);
+            for (unsigned a = 0; a < 4; ++a) {
+                glEnableVertexAttribArray(4 + a);
+                glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, kInstanceFloats * 4,
+                                      reinterpret_cast<void*>(static_cast<uintptr_t>(a * 16)));
+                glVertexAttribDivisor(4 + a, 1);
+            }
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, slot.ibo);
+            mergeSlots_.push_back(slot);
+        }
+        const MergeSlot& slot = mergeSlots_[mergeCount_++];
+        glBindVertexArray(slot.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, slot.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mergeVertices_.size() * 4),
+                     mergeVertices_.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mergeIndices_.size() * 4),
+                     mergeIndices_.data(), GL_STREAM_DRAW);
+        glBindTexture(GL_TEXTURE_2D, key.texture);
+        glUniform4f(u_.bend, key.bend.x, key.bend.y, key.bend.z, key.bend.w);
+        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(mergeIndices_.size()),
+                                GL_UNSIGNED_INT, nullptr, 1);
         ++stats_->drawCalls;
         ++stats_->worldDraws;
-        stats_->triangles += static_cast<int64_t>(m->indexCount / 3) * count;
-        stats_->objects += count;
-        i = j;
+        stats_->triangles += static_cast<int64_t>(mergeIndices_.size() / 3);
+        stats_->objects += placed;
     }
 }
 

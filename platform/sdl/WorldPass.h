@@ -34,6 +34,8 @@ class WorldPass {
     // Draws a spark once, so that software GL compiles that program's
     // variant before the run (see Renderer::Init).
     void Warm();
+    // Small opaque meshes drawn together (on by default; tools compare).
+    void SetMerging(bool on) { merge_ = on; }
     // `basis` and the half extents `tanX`, `tanY` are the camera's view.
     void Draw(eng::World& world, const eng::Camera& camera, const CameraBasis& basis, float tanX,
               float tanY, int width, int height, FrameStats& stats);
@@ -51,6 +53,10 @@ class WorldPass {
 
     void Collect(eng::MeshRenderer& r);
     void DrawBatches(bool transparent);
+    // One instanced draw of order_[begin, end): one mesh, picture and bend.
+    void DrawGroup(size_t begin, size_t end);
+    // Small opaque groups that share a picture and a bend, drawn as one.
+    void DrawMerged();
     void DrawSparks();
 
     GpuCache* cache_ = nullptr;
@@ -74,6 +80,24 @@ class WorldPass {
     // Materials without a bend of their own follow the track's.
     eng::Vec4 sceneBend_{};
     int cullingMask_ = -1;
+
+    // Opaque groups of a small mesh and few instances are put together by
+    // picture and bend: their vertices are placed in the world here and drawn
+    // in one call, each merged batch from a buffer pair of its own.
+    struct Group {
+        uint32_t begin, end;  // in order_
+        bool taken;
+    };
+    struct MergeSlot {
+        unsigned vao = 0, vbo = 0, ibo = 0;
+    };
+    std::vector<Group> groups_;
+    std::vector<MergeSlot> mergeSlots_;
+    size_t mergeCount_ = 0;
+    std::vector<float> mergeVertices_;
+    std::vector<uint32_t> mergeIndices_;
+    unsigned identity_ = 0;  // one instance: no placement, white
+    bool merge_ = true;
 
     eng::SparkField sparks_;
     std::vector<float> sparkStaging_;

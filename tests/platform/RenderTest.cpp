@@ -368,5 +368,25 @@ TEST_F(RenderTest, ASwitchedOffRendererIsNotDrawnAndComesBackInItsPlace) {
     }
 }
 
+TEST_F(RenderTest, SmallMeshesDrawnTogetherLookAsWhenDrawnApart) {
+    // The menu (the runner and her chaser posed) and a run with obstacles.
+    for (const char* lines : {"frames 30",
+                              "call MainMenuScreen.PlayButtonClicked\nframes 200\n"
+                              "spawn LargeBarigade 0 25\nspawn SmallBarigade 2 30\nframes 10"}) {
+        SCOPED_TRACE(lines);
+        h_.Run(lines);
+        h_.renderer().SetMerging(false);
+        const Picture apart = h_.Draw(true, false);
+        const sdl::FrameStats before = h_.stats();
+        h_.renderer().SetMerging(true);
+        const Picture together = h_.Draw(true, false);
+        const sdl::FrameStats after = h_.stats();
+        EXPECT_LT(after.drawCalls, before.drawCalls);
+        EXPECT_EQ(after.objects, before.objects);
+        EXPECT_EQ(after.triangles, before.triangles);
+        EXPECT_LT(DifferingShare(apart, together, {0, 0, apart.width, apart.height}, 8), 0.0005);
+    }
+}
+
 }  // namespace
 }  // namespace testing_support
