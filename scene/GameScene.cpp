@@ -16,6 +16,7 @@
 #include "game/ui/HighScorePanelScript.h"
 #include "game/ui/HudController.h"
 #include "game/ui/MainMenuScreen.h"
+#include "game/ui/PauseScreenScript.h"
 #include "scene/Runner.h"
 #include "scene/Track.h"
 #include "scene/art/Art.h"
@@ -60,6 +61,7 @@ void BuildGameScene(eng::World& w) {
     mmObj.tag = "MenuManager";
     auto* mm = mmObj.AddComponent<MenuManager>();
     mmObj.AddComponent<DesktopBack>();
+    mmObj.AddComponent<PauseBoardBackKey>();
     mm->mode = MenuManager::Mode::Prefabs;
     ui::BuildScreens(w, *mm);
     ui::BuildRidePopup(w);

@@ -128,16 +128,28 @@ MoveTo& MoveTo::Start(GameObject& o, Vec3 target, float time, Ease ease) {
     m->target = target;
     m->time = time;
     m->ease = ease;
+    m->local = false;
     m->elapsed_ = 0;
     m->playing_ = true;
     return *m;
+}
+
+MoveTo& MoveTo::StartLocal(GameObject& o, Vec3 target, float time, Ease ease) {
+    MoveTo& m = Start(o, target, time, ease);
+    m.start = o.transform().localPosition();
+    m.local = true;
+    return m;
 }
 
 void MoveTo::Update() {
     if (!playing_) return;
     elapsed_ += ignoreTimeScale ? Time::unscaledDeltaTime() : Time::deltaTime();
     float t = time > 0 ? Clamp01(elapsed_ / time) : 1.0f;
-    transform().SetPosition(Lerp(start, target, Evaluate(ease, t)));
+    const Vec3 at = Lerp(start, target, Evaluate(ease, t));
+    if (local)
+        transform().SetLocalPosition(at);
+    else
+        transform().SetPosition(at);
     if (t >= 1) playing_ = false;
 }
 

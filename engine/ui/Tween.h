@@ -86,7 +86,8 @@ class TweenAlpha : public Tweener {
     void Apply(float eased) override;
 };
 
-// A one-off move of an object's world position to a target.
+// A one-off move of an object's world position (or, with `local`, its
+// position in its parent) to a target.
 class MoveTo : public Component {
     ENG_COMPONENT(MoveTo, Component)
   public:
@@ -94,9 +95,12 @@ class MoveTo : public Component {
     float time = 0.8f;
     Ease ease = Ease::EaseOutBack;
     bool ignoreTimeScale = false;
+    bool local = false;
 
     // Starts (or restarts) a move of `o` to `target` over `time` seconds.
     static MoveTo& Start(GameObject& o, Vec3 target, float time, Ease ease);
+    // The same in the parent's space: the move goes along when the parent moves.
+    static MoveTo& StartLocal(GameObject& o, Vec3 target, float time, Ease ease);
     bool isPlaying() const { return playing_; }
     void Update() override;
 

@@ -17,13 +17,10 @@ void DesktopBack::LateUpdate() {
     using State = GameManager::GameState;
     const State top = mm->navigationStack.back();
     if (top == State::HUDController) {
+        // The back key's own rule pauses a run on the pause board (and
+        // resumes from it); Escape also closes the HUD's pause panel.
         HudController* hud = HudController::Instance();
-        if (!hud) return;
-        eng::GameObject* pause = hud->pausePanel.get();
-        if (pause && pause->activeSelf())
-            hud->ResumeCallBack();
-        else if (Game::gameState == Game::GameState::Playing)
-            hud->PauseCallBack();
+        if (hud && hud->PausePanelUp()) hud->ResumeCallBack();
         return;
     }
     // The main menu and the exit question follow the back key's own rule;

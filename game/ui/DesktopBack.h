@@ -1,7 +1,8 @@
 #pragma once
 // The desktop's Escape, a convenience outside the game's rules: in a run it
-// pauses and resumes and over a pop-up screen it closes it. In the main menu
-// the back key's own rule already asks whether to quit.
+// closes the HUD's pause panel and over a pop-up screen it closes it. In the
+// main menu the back key's own rule already asks whether to quit, and in a
+// run it pauses on the pause board.
 #include "engine/core/Object.h"
 
 class DesktopBack : public eng::Component {

@@ -19,6 +19,7 @@
 #include "game/runner/PlayerScript.h"
 #include "game/runner/SwipeController.h"
 #include "game/track/GenerateCoinsInBlock.h"
+#include "game/ui/PauseScreenScript.h"
 
 ENG_DEFINE_COMPONENT(HudController) {
     ENG_METHOD(ShowMagnetPowerUpBar);
@@ -121,7 +122,20 @@ void HudController::PowerUpCreate() {
         world().Instantiate(*tmpl, drop, eng::Quat::identity());
 }
 
+void HudController::PauseRun() {
+    SoundManager* sm = SoundManager::Instance();
+    if (JetpackOn() && sm) sm->StopOtherLoop();
+    eng::Time::SetTimeScale(0);
+}
+
+bool HudController::PausePanelUp() const {
+    const eng::GameObject* p = pausePanel.get();
+    return p && p->activeSelf();
+}
+
 void HudController::PauseCallBack() {
+    // The pause board is up: the run is paused already, one pause at a time.
+    if (PauseScreenScript* board = PauseScreenScript::Instance(); board && board->isIn()) return;
     eng::SetActive(pausePanel, true);
     SoundManager* sm = SoundManager::Instance();
     if (JetpackOn() && sm) sm->StopOtherLoop();

@@ -48,6 +48,10 @@ class HudController : public BaseMenu {
     void PlayerCollider();
     void PowerUpCreate();
     void PauseCallBack();
+    // What every pause does, with or without the panel: the game stands
+    // still and the jetpack's loop stops.
+    void PauseRun();
+    bool PausePanelUp() const;
     void ResumeCallBack();
     void HomeCallBack();
     void ReStart();

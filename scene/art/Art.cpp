@@ -6,6 +6,7 @@
 #include "scene/art/Characters.h"
 #include "scene/art/TrackArt.h"
 #include "scene/ui/Icons.h"
+#include "scene/ui/PauseBoard.h"
 #include "scene/ui/StoreIcons.h"
 
 namespace scene::art {
@@ -20,6 +21,7 @@ void RegisterArt() {
     RegisterTrackMeshes();
     ui::RegisterIcons();
     ui::RegisterStoreIcons();
+    ui::RegisterPauseBoardArt();
 }
 
 std::string_view Name(ModelKind kind) {

@@ -251,7 +251,8 @@ std::shared_ptr<eng::Mesh> JetPack() {
     return b.Build("jetPack");
 }
 
-// Letters on the tiles: 5 by 7 dots, top row first.
+}  // namespace
+
 const char* Glyph(char c) {
     static const char* const kLetters[26] = {
         "01110100011000111111100011000110001", "11110100011000111110100011000111110",
@@ -272,6 +273,8 @@ const char* Glyph(char c) {
     if (c >= 'a' && c <= 'z') return kLetters[c - 'a'];
     return kQuestion;
 }
+
+namespace {
 
 std::shared_ptr<eng::Mesh> LetterTile(char letter, const std::string& name) {
     MeshBuilder b;

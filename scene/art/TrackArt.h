@@ -5,4 +5,7 @@ namespace scene::art {
 
 void RegisterTrackMeshes();
 
+// A letter as 5 by 7 dots, top row first ('1' is a dot); '?' for other characters.
+const char* Glyph(char c);
+
 }  // namespace scene::art

@@ -2,6 +2,7 @@
 
 #include "engine/core/World.h"
 #include "game/ui/HudController.h"
+#include "game/ui/PauseScreenScript.h"
 #include "tests/game/runner/LiveRun.h"
 
 using live_run::LiveRun;
@@ -18,19 +19,32 @@ struct Back : LiveRun {
         Frames(1);
     }
     bool paused() { return HudController::Instance()->pausePanel->activeSelf(); }
+    bool boardIn() {
+        PauseScreenScript* b = PauseScreenScript::Instance();
+        return b && b->isIn();
+    }
 };
 
-TEST(DesktopBack, InARunEscapePausesAndResumes) {
+TEST(DesktopBack, InARunEscapePausesOnTheBoardResumesAndClosesThePausePanel) {
     Back t;
     t.Play();
     t.Escape();
-    EXPECT_TRUE(t.paused());
+    EXPECT_TRUE(t.boardIn());
+    EXPECT_FALSE(t.paused()) << "one pause at a time";
     EXPECT_EQ(eng::Time::timeScale(), 0.0f);
     t.Frames(5);
     t.Escape();
+    EXPECT_FALSE(t.boardIn());
     EXPECT_FALSE(t.paused());
     EXPECT_EQ(eng::Time::timeScale(), 1.0f);
     EXPECT_EQ(Game::gameState.get(), Game::GameState::Playing);
+
+    HudController::Instance()->PauseCallBack();
+    t.Frames(1);
+    t.Escape();
+    EXPECT_FALSE(t.paused());
+    EXPECT_FALSE(t.boardIn()) << "closing the panel brings no board";
+    EXPECT_EQ(eng::Time::timeScale(), 1.0f);
 }
 
 TEST(DesktopBack, OverAPopUpEscapeClosesItAndInTheMenuAsksToQuit) {
@@ -47,12 +61,14 @@ TEST(DesktopBack, OverAPopUpEscapeClosesItAndInTheMenuAsksToQuit) {
 }
 
 TEST(DesktopBack, ThePhonesBackKeyAloneKeepsTheGamesOwnRule) {
-    // The back key (Escape without the desktop's request) changes no state.
+    // The back key (Escape without the desktop's request) changes no state;
+    // in a run it pauses on the board.
     Back t;
     t.Play();
     t.w().input().PressKey(eng::KeyCode::Escape);
     t.Frames(1);
     EXPECT_FALSE(t.paused());
+    EXPECT_TRUE(t.boardIn());
     EXPECT_EQ(t.stack().back(), State::HUDController);
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -120,3 +122,57 @@ TEST(PressableObject, WithoutATargetAPressDoesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where a point of the board lands in a view: x, y in -1..1 when on screen.
+eng::Vec2 OnScreen(const eng::Camera& cam, eng::Vec3 world, float aspect) {
+    const Vec3 c = cam.transform().InverseTransformPoint(world);
+    const float t = std::tan(cam.fieldOfView * eng::kDeg2Rad * 0.5f);
+    return {c.x / c.z / (t * aspect), c.y / c.z / t};
+}
+
+}  // namespace
+
+// In front of the camera the brought-in board fits the view whatever its
+// shape, and sent back or away it is wholly out of sight.
+TEST(PauseBoard, FacingTheCameraItFitsTheViewAndLeavesItWhenSentAway) {
+    struct Shape {
+        int w, h;
+    };
+    for (Shape s : {Shape{540, 960}, Shape{1080, 2400}, Shape{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+        Board t;
+        eng::Camera* cam = eng::Camera::main();
+        ASSERT_NE(cam, nullptr);
+        cam->transform().SetRotation(eng::Quat::Euler(12, 0, 0));  // looking down a little
+        t.board->FaceCamera(*cam, s.w, s.h);
+        const float aspect = static_cast<float>(s.w) / static_cast<float>(s.h);
+        auto corners = [&](Vec3 at) {
+            t.board->transform().SetLocalPosition(at);
+            std::vector<eng::Vec2> out;
+            for (float x : {-0.5f, 0.5f})
+                for (float y : {-0.5f, 0.5f})
+                    out.push_back(OnScreen(*cam,
+                                           t.board->transform().TransformPoint(
+                                               {x * PauseScreenScript::kWidth,
+                                                y * PauseScreenScript::kHeight, 0}),
+                                           aspect));
+            return out;
+        };
+        for (eng::Vec2 p : corners(PauseScreenScript::kForward)) {
+            EXPECT_LT(std::fabs(p.x), 0.95f);
+            EXPECT_LT(std::fabs(p.y), 0.8f);
+        }
+        for (Vec3 gone : {PauseScreenScript::kBack, PauseScreenScript::kAway,
+                          PauseScreenScript::kBroughtFrom})
+        {
+            float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+            for (eng::Vec2 p : corners(gone)) {
+                x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+                y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+            }
+            EXPECT_TRUE(x0 > 1 || x1 < -1 || y0 > 1 || y1 < -1) << "out of sight";
+        }
+    }
+}
