@@ -81,6 +81,26 @@ void TutorialManager::TutorailOff() {
 
 // ---------------------------------------------------------------- cues
 
+ENG_DEFINE_COMPONENT(HintNudge) {}
+
+void HintNudge::OnEnable() {
+    t_ = 0;
+}
+
+void HintNudge::Update() {
+    auto* rt = gameObject().GetComponent<eng::RectTransform>();
+    if (!rt) return;
+    if (!homed_) {
+        home_ = rt->anchoredPosition;
+        homed_ = true;
+    }
+    t_ += eng::Time::deltaTime();
+    const float phase = t_ / period * 2 * 3.14159265f;
+    // Up or down: out and back; sideways: to one side and the other.
+    const float along = way.x != 0 ? std::sin(phase) : 0.5f - 0.5f * std::cos(phase);
+    rt->anchoredPosition = home_ + way * (reach * along);
+}
+
 ENG_DEFINE_COMPONENT(TutorialCues) {}
 
 bool TutorialCues::Ahead(std::string_view tag) const {

@@ -29,6 +29,24 @@ class TutorialManager : public eng::Component {
     void StartTutorail() {}
 };
 
+// A hint's arrow nudging the way to swipe, again and again; on scaled time,
+// so a paused run holds it still.
+class HintNudge : public eng::Component {
+    ENG_COMPONENT(HintNudge, eng::Component)
+  public:
+    eng::Vec2 way;  // along which it nudges: up, down, or sideways (both ways)
+    float reach = 14;
+    float period = 0.9f;
+
+    void OnEnable() override;
+    void Update() override;
+
+  private:
+    float t_ = 0;
+    eng::Vec2 home_;
+    bool homed_ = false;
+};
+
 // Where the track asks for each move the first time in a newcomer's run: the
 // first small barricade ahead in her lane asks for a jump, the first large one
 // for a roll, the first train for a lane change. The run's end switches the

@@ -75,14 +75,24 @@ void RegisterHintPictures() {
 
 namespace {
 
+// A card high on the screen, clear of the track she must watch: the arrow
+// nudging the way to swipe, the move in gold and what it does under it.
 GameObject& Hint(eng::World& w, GameObject& parent, const char* name, art::PictureId picture,
-                 const char* words, eng::Vec2 size) {
-    GameObject& o = Rect(w, parent, name, {0.5f, 0.5f}, {0, 120}, size);
-    Paint(o, kWhite).sprite = art::Picture(picture);
-    GameObject& say = Rect(w, o, "Words", {0.5f, 0}, {0, -50}, {420, 60});
-    Label(w, say, "Text", words, 40, kWhite).bold = true;
-    o.SetActive(false);
-    return o;
+                 const char* move, const char* does, eng::Vec2 nudge) {
+    GameObject& card = Rect(w, parent, name, {0.5f, 1}, {0, -290}, {430, 136});
+    Paint(card, kPanel, 34);
+    GameObject& rim = Fill(w, card, "Rim", 6);
+    Paint(rim, {1, 1, 1, 0.06f}, 28);
+    GameObject& arrow = Rect(w, card, "Arrow", {0, 0.5f}, {78, 0}, {104, 104});
+    Paint(arrow, kGold).sprite = art::Picture(picture);
+    auto* bob = arrow.AddComponent<HintNudge>();
+    bob->way = nudge;
+    GameObject& top = Rect(w, card, "Move", {0, 0.5f}, {272, 22}, {290, 52});
+    Label(w, top, "Text", move, 36, kGold).bold = true;
+    GameObject& under = Rect(w, card, "Does", {0, 0.5f}, {272, -30}, {290, 40});
+    Label(w, under, "Text", does, 28, kWhite).bold = true;
+    card.SetActive(false);
+    return card;
 }
 
 }  // namespace
@@ -92,13 +102,13 @@ void TutorialHints(eng::World& w, GameObject& hud) {
     GameObject& root = Fill(w, hud, "Tutorial");
     auto* tm = root.AddComponent<TutorialManager>();
     root.AddComponent<TutorialCues>();
-    tm->upArrow = Hint(w, root, "UpArrow", art::PictureId::hint_up, "SWIPE UP TO JUMP", {200, 200})
+    tm->upArrow = Hint(w, root, "UpArrow", art::PictureId::hint_up, "SWIPE UP", "TO JUMP", {0, 1})
                       .GetComponent<eng::Image>();
     tm->DownArrow =
-        Hint(w, root, "DownArrow", art::PictureId::hint_down, "SWIPE DOWN TO ROLL", {200, 200})
+        Hint(w, root, "DownArrow", art::PictureId::hint_down, "SWIPE DOWN", "TO ROLL", {0, -1})
             .GetComponent<eng::Image>();
-    tm->LeftRight =
-        Hint(w, root, "LeftRight", art::PictureId::hint_sides, "SWIPE TO CHANGE LANE", {300, 200});
+    tm->LeftRight = Hint(w, root, "LeftRight", art::PictureId::hint_sides, "SWIPE ACROSS",
+                         "TO CHANGE LANE", {1, 0});
 }
 
 }  // namespace scene::ui

@@ -5,6 +5,8 @@
 // The .expect file holds one JSON value per output line. Objects match when
 // every expected key matches (other keys may exist); arrays and plain values
 // must be equal. A string expected as "~text" matches any string containing text.
+// {"~has": [A, B]} matches an array with an element matching each of A and B,
+// in any order, beside others; {"~lacks": [A]} one with no element matching A.
 //
 // An error line in the game's log fails the scenario unless the script
 // declares it with a line "# expect-error: text" (any log error containing
@@ -51,6 +53,19 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // Empty when `actual` matches `expected`; otherwise where and how it differs.
 std::string Mismatch(const json& expected, const json& actual, const std::string& path) {
+    if (expected.is_object() && expected.size() == 1 &&
+        (expected.contains("~has") || expected.contains("~lacks"))) {
+        const bool has = expected.contains("~has");
+        if (!actual.is_array()) return path + ": expected an array, got " + actual.dump();
+        for (const json& want : expected.begin().value()) {
+            bool found = false;
+            for (const json& a : actual) found = found || Mismatch(want, a, path).empty();
+            if (found != has)
+                return path + (has ? ": nothing matches " : ": something matches ") + want.dump() +
+                       " in " + actual.dump();
+        }
+        return {};
+    }
     if (expected.is_object()) {
         if (!actual.is_object()) return path + ": expected an object, got " + actual.dump();
         for (auto& [k, v] : expected.items()) {
