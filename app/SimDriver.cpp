@@ -532,9 +532,20 @@ struct SimDriver::Impl {
         json riders = json::array();
         if (GamePlayManager* gpm = GamePlayManager::Instance())
             for (const eng::ObjectRef& g : gpm->unicornGirls) riders.push_back(shown(g));
+        // The runner's material: characters 0 to 2 share it, and its picture
+        // says which of them runs.
+        json material = nullptr;
+        const eng::GameObject* model = runner ? runner->playerFBX.get() : nullptr;
+        if (auto* r = model ? model->GetComponentInChildren<eng::MeshRenderer>(true) : nullptr;
+            r && r->sharedMaterial)
+            material = {{"name", r->sharedMaterial->name},
+                        {"mainTexture", r->sharedMaterial->mainTexture
+                                            ? r->sharedMaterial->mainTexture->name
+                                            : std::string()}};
         return {{"playerFBX", runner && shown(runner->playerFBX)},
                 {"jetPackObject", runner && shown(runner->jetPackObject)},
-                {"unicornGirls", riders}};
+                {"unicornGirls", riders},
+                {"playerMaterial", material}};
     }
 
     // A tap at the centre of the shown button of that name, through the
