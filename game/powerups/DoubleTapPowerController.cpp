@@ -79,11 +79,7 @@ void DoubleTapPowerController::DoubleTapBuyerCallBack() {
         stats->UnicornPurchase(stats->UnicornPurchase() + 1);
     });
     ShowBalance();
-    int& bought = gm->missionSixCounter;
-    if (bought <= 5 && eng::PlayerPrefs::GetString("Mission5") == "locked") ++bought;
-    if (MissionChecks::UnlockCheck(5, bought >= 5))
-        if (MainMenuScreen* menu = MainMenuScreen::Instance())
-            eng::SetActive(menu->missionCompleteSplash, true);
+    MissionChecks::RidePurchased();
     if (gm->currentState != GameManager::GameState::HUDController) {
         if (MainMenuScreen* menu = MainMenuScreen::Instance())
             if (!menu->lifeTimecoins.empty())

@@ -4,6 +4,7 @@
 
 #include "engine/core/Input.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/ui/Tween.h"
 #include "engine/ui/Widgets.h"
 #include "game/core/GamePlayManager.h"
 #include "game/data/GameStats.h"
@@ -240,6 +241,31 @@ TEST(UnicornRide, BuyingARideTakesThreeHundredInOneGoOrHidesTheButton) {
         popup->closeDoubleTapPopUp();
         EXPECT_FALSE(popup->gameObject().activeSelf());
     }
+}
+
+// Mission 5's own check: the fifth ride unlocks it and switches the menu's
+// mission indicator on at once, without its pulse.
+TEST(UnicornRide, TheFifthRideBoughtUnlocksMissionFiveAndLightsTheIndicator) {
+    LiveRun t;
+    t.Frames(2);
+    GameManager::Stats()->CoinsCount(5 * 300);
+    DoubleTapPowerController* popup = DoubleTapPowerController::Instance();
+    ASSERT_NE(popup, nullptr);
+    popup->Open();
+    t.Frames(1);
+    MainMenuScreen& menu = *MainMenuScreen::Instance();
+    auto* pulse = menu.missionBtn->GetComponent<eng::TweenScale>();
+    ASSERT_NE(pulse, nullptr);
+    for (int k = 1; k <= 5; ++k) {
+        SCOPED_TRACE(k);
+        popup->DoubleTapBuyerCallBack();
+        const bool unlocked = k == 5;
+        EXPECT_EQ(eng::PlayerPrefs::GetString("Mission5"), unlocked ? "Unlocked" : "locked");
+        EXPECT_EQ(menu.missionCompleteSplash->activeSelf(), unlocked);
+        EXPECT_EQ(pulse->enabled(), unlocked);
+        EXPECT_FALSE(pulse->isPlaying());
+    }
+    EXPECT_EQ(eng::PlayerPrefs::GetInt("coins"), 0);
 }
 
 TEST(UnicornRide, ThePopupHoldsARunWhileOpenAndOffersTheStoreOnlyFromTheMenu) {
