@@ -21,6 +21,10 @@ constexpr int32_t kSlabLimit = 1 << 28;
 constexpr int kMoveIterations = 4;
 constexpr float kGroundCos = 0.7f;  // steeper than about 45 degrees is a side
 constexpr uint32_t kNoContact = 0xffffffffu;
+// SweptOverlap counts a gap within 1e-4 of the reach (at least 1e-4) as a
+// touch; bounds further apart than that, plus rounding, cannot touch.
+constexpr float kSweepMargin = 1e-2f;
+constexpr float kSweepTolerance = 1e-4f;
 
 Vec3 Middle(const RoundedBox& s) {
     return (s.lo + s.hi) * 0.5f;
@@ -382,11 +386,19 @@ void PhysicsWorld::EvaluateVolume(uint32_t id) {
     const RoundedBox from = a.shape.Shifted(-d);
     const Aabb box = a.shape.Bounds().Union(from.Bounds());
     Query(box, [&](uint32_t other) { TestPair(id, from, d, other); });
+    // Other bodies far from the sweep's bounds are passed over before the
+    // exact test; the margin keeps every pair that test could find.
+    const Aabb near = box.Grown(kSweepMargin);
     for (uint32_t m = a.meets & bodyLayers_; m; m &= m - 1) {
         const auto& list = bodyByLayer_[std::countr_zero(m)];
         for (size_t i = 0; i < list.size(); ++i) {
             const uint32_t w = list[i];
-            if (w != id && proxies_[w].body != a.body) TestPair(id, from, d, w);
+            const Proxy& b = proxies_[w];
+            if (w == id || b.body == a.body) continue;
+            if (!b.shape.Bounds().Grown(kSweepTolerance * (a.shape.radius + b.shape.radius))
+                     .Overlaps(near))
+                continue;
+            TestPair(id, from, d, w);
         }
     }
     a.sweptFrom = now;
