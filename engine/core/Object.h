@@ -18,8 +18,33 @@ class Routine;
 using RoutineId = uint32_t;
 
 namespace detail {
-GameObject* ResolveObject(uint32_t index, uint32_t serial);
-Component* ResolveComponent(uint32_t index, uint32_t serial);
+struct ObjectSlot {
+    uint32_t serial = 0;
+    GameObject* obj = nullptr;
+};
+struct ComponentSlot {
+    uint32_t serial = 0;
+    Component* comp = nullptr;
+};
+// The current world's slot tables, kept up to date by the world, so that a
+// reference resolves without a call: the game resolves hundreds a frame.
+struct SlotTables {
+    const ObjectSlot* objects = nullptr;
+    size_t objectCount = 0;
+    const ComponentSlot* components = nullptr;
+    size_t componentCount = 0;
+};
+extern SlotTables g_slots;
+inline GameObject* ResolveObject(uint32_t index, uint32_t serial) {
+    if (index >= g_slots.objectCount) return nullptr;
+    const ObjectSlot& s = g_slots.objects[index];
+    return s.serial == serial ? s.obj : nullptr;
+}
+inline Component* ResolveComponent(uint32_t index, uint32_t serial) {
+    if (index >= g_slots.componentCount) return nullptr;
+    const ComponentSlot& s = g_slots.components[index];
+    return s.serial == serial ? s.comp : nullptr;
+}
 // While an object tree is being cloned, references into the original tree are
 // turned into references to the clone's objects as they are copied.
 void RemapObjectRef(uint32_t& index, uint32_t& serial);

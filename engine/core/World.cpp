@@ -28,12 +28,7 @@ CloneMap* g_cloneMap = nullptr;
 namespace detail {
 bool g_cloning = false;
 
-GameObject* ResolveObject(uint32_t index, uint32_t serial) {
-    return g_current ? g_current->ResolveObject(index, serial) : nullptr;
-}
-Component* ResolveComponent(uint32_t index, uint32_t serial) {
-    return g_current ? g_current->ResolveComponent(index, serial) : nullptr;
-}
+SlotTables g_slots;
 void RemapObjectRef(uint32_t& index, uint32_t& serial) {
     if (!g_cloneMap) return;
     auto it = g_cloneMap->objects.find(CloneMap::Key(index, serial));
@@ -52,6 +47,7 @@ World* World::Current() {
 
 World::World(Services services) : services_(services), previous_(g_current) {
     g_current = this;
+    PublishSlots();
     updates_.reserve(1024);
     lateUpdates_.reserve(256);
     fixedUpdates_.reserve(256);
@@ -66,8 +62,19 @@ World::~World() {
     routines_.clear();
     for (auto& s : objSlots_) delete s.obj;
     objSlots_.clear();
+    if (g_current == this) PublishSlots();
     systems_.clear();
-    if (g_current == this) g_current = previous_;
+    if (g_current == this) {
+        g_current = previous_;
+        if (previous_)
+            previous_->PublishSlots();
+        else
+            detail::g_slots = {};
+    }
+}
+
+void World::PublishSlots() const {
+    detail::g_slots = {objSlots_.data(), objSlots_.size(), compSlots_.data(), compSlots_.size()};
 }
 
 void World::TakeMovedTransforms(std::vector<Transform*>& out) {
@@ -89,6 +96,7 @@ uint32_t World::AllocObjectSlot(GameObject* o) {
     } else {
         index = static_cast<uint32_t>(objSlots_.size());
         objSlots_.push_back({});
+        if (g_current == this) PublishSlots();
     }
     objSlots_[index] = {NextSerial(), o};
     o->slot_ = index;
@@ -104,6 +112,7 @@ uint32_t World::AllocComponentSlot(Component* c, uint32_t& serial) {
     } else {
         index = static_cast<uint32_t>(compSlots_.size());
         compSlots_.push_back({});
+        if (g_current == this) PublishSlots();
     }
     serial = NextSerial();
     compSlots_[index] = {serial, c};

@@ -221,14 +221,8 @@ class World {
     size_t routineCount() const;
 
   private:
-    struct ObjSlot {
-        uint32_t serial = 0;
-        GameObject* obj = nullptr;
-    };
-    struct CompSlot {
-        uint32_t serial = 0;
-        Component* comp = nullptr;
-    };
+    using ObjSlot = detail::ObjectSlot;
+    using CompSlot = detail::ComponentSlot;
     struct TickEntry {
         int order;
         uint64_t seq;
@@ -262,6 +256,8 @@ class World {
     };
 
     uint32_t AllocObjectSlot(GameObject* o);
+    // Points the inline reference lookups at this world's tables.
+    void PublishSlots() const;
     uint32_t AllocComponentSlot(Component* c, uint32_t& serial);
     GameObject& NewObject(std::string name, GameObject* parent, bool isTemplate);
     void EndBuild();
