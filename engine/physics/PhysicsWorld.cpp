@@ -209,6 +209,7 @@ void PhysicsWorld::Sync() {
 
 void PhysicsWorld::Refresh(Proxy& p) {
     p.shape = p.collider->WorldShape(physics::WorldAffine(p.owner->transform()));
+    p.bounds = p.shape.Bounds();
     p.trigger = p.collider->IsTriggerVolume();
     p.solid = p.collider->IsSolid();
     const uint32_t layer = LayerIndex(p.owner->layer);
@@ -242,7 +243,7 @@ void PhysicsWorld::Place(uint32_t id) {
         ListBodyLayer(id, true);
         return;
     }
-    const Aabb b = p.shape.Bounds();
+    const Aabb& b = p.bounds;
     p.slab0 = SlabOf(b.lo.z);
     p.slab1 = SlabOf(b.hi.z);
     if (p.slab1 - p.slab0 >= kWideSpan) {
@@ -282,7 +283,7 @@ void PhysicsWorld::Unplace(uint32_t id) {
 
 void PhysicsWorld::Relist(uint32_t id) {
     Proxy& p = proxies_[id];
-    const Aabb b = p.shape.Bounds();
+    const Aabb& b = p.bounds;
     const int32_t s0 = SlabOf(b.lo.z), s1 = SlabOf(b.hi.z);
     if (p.home == Home::Slabs && s0 == p.slab0 && s1 == p.slab1) return;
     if (p.home == Home::Wide && s1 - s0 >= kWideSpan) {
@@ -294,16 +295,16 @@ void PhysicsWorld::Relist(uint32_t id) {
 }
 
 template <class Fn>
-void PhysicsWorld::Query(const Aabb& box, Fn&& fn) {
+void PhysicsWorld::Query(const Aabb& box, uint32_t layers, Fn&& fn) {
     if (++stamp_ == 0) {
         for (auto& p : proxies_) p.mark = 0;
         stamp_ = 1;
     }
     auto visit = [&](uint32_t id) {
         Proxy& p = proxies_[id];
-        if (p.mark == stamp_) return;
+        if (!(p.layerBit & layers) || p.mark == stamp_) return;
         p.mark = stamp_;
-        if (p.shape.Bounds().Overlaps(box)) fn(id);
+        if (p.bounds.Overlaps(box)) fn(id);
     };
     const int32_t s0 = SlabOf(box.lo.z);
     const int64_t n = std::min<int64_t>(int64_t{SlabOf(box.hi.z)} - s0 + 1, kSlabLists);
@@ -373,6 +374,7 @@ void PhysicsWorld::OriginShifted(Vec3 by) {
         Proxy& p = proxies_[id];
         if (!p.collider) continue;
         p.shape = p.shape.Shifted(-by);
+        p.bounds = p.shape.Bounds();
         p.sweptFrom -= by;
         if (p.home == Home::Slabs || p.home == Home::Wide) Relist(id);
     }
@@ -384,8 +386,8 @@ void PhysicsWorld::EvaluateVolume(uint32_t id) {
     Vec3 d = now - a.sweptFrom;
     if (d.magnitude() > teleportDistance) d = Vec3::zero();
     const RoundedBox from = a.shape.Shifted(-d);
-    const Aabb box = a.shape.Bounds().Union(from.Bounds());
-    Query(box, [&](uint32_t other) { TestPair(id, from, d, other); });
+    const Aabb box = a.bounds.Union(from.Bounds());
+    Query(box, a.meets, [&](uint32_t other) { TestPair(id, from, d, other); });
     // Other bodies far from the sweep's bounds are passed over before the
     // exact test; the margin keeps every pair that test could find.
     const Aabb near = box.Grown(kSweepMargin);
@@ -395,8 +397,7 @@ void PhysicsWorld::EvaluateVolume(uint32_t id) {
             const uint32_t w = list[i];
             const Proxy& b = proxies_[w];
             if (w == id || b.body == a.body) continue;
-            if (!b.shape.Bounds().Grown(kSweepTolerance * (a.shape.radius + b.shape.radius))
-                     .Overlaps(near))
+            if (!b.bounds.Grown(kSweepTolerance * (a.shape.radius + b.shape.radius)).Overlaps(near))
                 continue;
             TestPair(id, from, d, w);
         }
@@ -493,13 +494,13 @@ CollisionFlags PhysicsWorld::MoveController(CharacterController& cc, Vec3 delta,
     // longer than the move.
     const Aabb box = start.Bounds().Grown(delta.magnitude() + 3 * skin);
     moveCandidates_.clear();
-    Query(box, [&](uint32_t id) {
-        if (proxies_[id].solid && Meet(self, proxies_[id])) moveCandidates_.push_back(id);
+    Query(box, self.meets, [&](uint32_t id) {
+        if (proxies_[id].solid) moveCandidates_.push_back(id);
     });
     for (uint32_t id : bodyVolumes_) {
         Proxy& p = proxies_[id];
         if (p.body == body || !Meet(self, p)) continue;
-        if (p.solid && p.shape.Bounds().Overlaps(box)) moveCandidates_.push_back(id);
+        if (p.solid && p.bounds.Overlaps(box)) moveCandidates_.push_back(id);
     }
 
     // Out of anything it was put into (or that moved into it) first.
@@ -582,9 +583,9 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayca
         const physics::SweepHit h = physics::Sweep(ray, d, p.shape, 0, tol);
         if (h.hit && (!best.hit || h.t < best.t)) best = h, bestId = id;
     };
-    Query(box, consider);
+    Query(box, ~0u, consider);
     for (uint32_t id : bodyVolumes_)
-        if (proxies_[id].shape.Bounds().Overlaps(box)) consider(id);
+        if (proxies_[id].bounds.Overlaps(box)) consider(id);
     if (!best.hit) return false;
     if (hit) {
         hit->distance = best.t * maxDistance;

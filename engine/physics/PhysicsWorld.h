@@ -81,6 +81,7 @@ class PhysicsWorld : public WorldSystem {
         GameObject* body = nullptr;                 // the body it belongs to
         CharacterController* controller = nullptr;  // that body's, if it has one
         physics::RoundedBox shape;
+        physics::Aabb bounds;           // of the shape, kept with it
         Vec3 sweptFrom;                 // middle of the shape at the previous evaluation
         int32_t slab0 = 0, slab1 = -1;  // where it is listed
         uint32_t gen = 0, mark = 0;
@@ -114,9 +115,9 @@ class PhysicsWorld : public WorldSystem {
     void Relist(uint32_t id);
     int32_t SlabOf(float z) const;
     std::vector<uint32_t>& Slab(int32_t s);
-    // Calls fn for every listed volume whose bounds touch box.
+    // Calls fn for every listed volume on one of `layers` whose bounds touch box.
     template <class Fn>
-    void Query(const physics::Aabb& box, Fn&& fn);
+    void Query(const physics::Aabb& box, uint32_t layers, Fn&& fn);
 
     void EvaluatePass(const GameObject* only);
     void EvaluateVolume(uint32_t id);
