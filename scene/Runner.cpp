@@ -21,6 +21,7 @@
 #include "game/runner/SwipeController.h"
 #include "game/ui/GamePlayGUI.h"
 #include "scene/SoundClips.h"
+#include "scene/Track.h"
 #include "scene/art/Art.h"
 
 namespace scene {
@@ -77,6 +78,7 @@ void BuildRunner(eng::World& w, GameObject& canvas) {
     // the top speed of 52 from the far lane (it needs about 27).
     GameObject& magnet = Child(w, "CoinCollector", player, {0, 2.0f, 0});
     magnet.tag = "CoinCollector";
+    magnet.layer = kCollectorLayer;
     auto* reach = magnet.AddComponent<eng::BoxCollider>();
     reach->center = {0, 0, 14.0f};
     reach->size = {36.0f, 12.0f, 36.0f};
@@ -86,6 +88,7 @@ void BuildRunner(eng::World& w, GameObject& canvas) {
     // runner, has passed them: ground rows and the trail in the air alike.
     GameObject& magnetOff = Child(w, "MagnetOff", player, {0, 0, -40.0f});
     magnetOff.tag = "MagnetOff";
+    magnetOff.layer = kCollectorLayer;
     auto* off = magnetOff.AddComponent<eng::BoxCollider>();
     off->center = {0, 16.0f, 0};
     off->size = {60.0f, 48.0f, 6.0f};

@@ -253,6 +253,7 @@ GameObject& Platform(eng::World& w, int k) {
     const std::string name = "Platform" + std::to_string(k);
     return Template(w, name.c_str(), [&](GameObject& t) {
         Look(t, MeshId::platform, "platform" + std::to_string(k), {0.45f, 0.42f, 0.4f, 1});
+        t.layer = kGroundLayer;
         Box(t, {0, -0.5f, kPlatformLength / 2}, {kGroundWidth, 1, kPlatformLength}, false);
         GameObject& scenery = Child(w, t, "Scenery", {0, 0, 0});
         Look(scenery, art::SceneryId(k), "scenery" + std::to_string(k), {0.3f, 0.5f, 0.3f, 1});
@@ -344,9 +345,14 @@ ObjectPooling* Pool(eng::World& w, GameObject& parent, const char* name,
 
 void BuildTrack(eng::World& w) {
     eng::World::BuildScope scope(w);
-    if (auto* physics = w.GetSystem<eng::PhysicsWorld>())
+    if (auto* physics = w.GetSystem<eng::PhysicsWorld>()) {
         for (int a : {kCoinLayer, kPickupLayer})
             for (int b : {kCoinLayer, kPickupLayer}) physics->IgnoreLayerCollision(a, b);
+        for (int b = 0; b < 32; ++b) {
+            if (b != 0) physics->IgnoreLayerCollision(kGroundLayer, b);
+            if (b != kCoinLayer) physics->IgnoreLayerCollision(kCollectorLayer, b);
+        }
+    }
     for (const Layout& l : Layouts()) Block(w, l);
 
     GameObject& pmObj = w.CreateObject("PlatformManager");

@@ -13,6 +13,10 @@ inline constexpr float kPlatformLength = 150;
 // nothing to do with another one, only with the runner and the obstacles.
 inline constexpr int kCoinLayer = 8;
 inline constexpr int kPickupLayer = 9;
+// The ground only holds the runner up; the runner's magnet reach and the
+// coin sweep behind it only ever act on coins. Neither meets anything else.
+inline constexpr int kGroundLayer = 10;
+inline constexpr int kCollectorLayer = 11;
 
 // The track of the game scene: its managers and pools, and (once per
 // process) every template they use. Called while the game scene is built.
