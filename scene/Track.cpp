@@ -376,6 +376,7 @@ void BuildTrack(eng::World& w) {
     // Sized a little above what a quarter hour of running with the jetpack
     // and the magnet ever had out at once.
     pools->coinPool = Pool(w, poolsObj, "Coin Pool", {Coin(w)}, 224);
+    pools->coinPool->gameObject().AddComponent<CoinSpin>();
     pools->redTrainPool = Pool(w, poolsObj, "Red Train Pool", {RedTrain(w)}, 32);
     pools->greenTrainPool = Pool(w, poolsObj, "Green Train Pool", {GreenTrain(w)}, 32);
     pools->slantTrainPool = Pool(w, poolsObj, "Slant Train Pool", {SlantTrain(w)}, 16);

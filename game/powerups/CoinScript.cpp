@@ -18,7 +18,13 @@ void CoinScript::Start() {
     moveCoinTowardsPlayer = false;
 }
 
+void CoinScript::OnEnable() {
+    if (CoinSpin* spin = CoinSpin::Instance()) spin->Add(*this);
+}
+
 void CoinScript::OnDisable() {
+    if (listing_.listed)
+        if (CoinSpin* spin = CoinSpin::Instance()) spin->Remove(*this);
     moveCoinTowardsPlayer = false;
     SetPulled(false);
     pulledOn_ = false;
@@ -43,10 +49,14 @@ void CoinScript::SetPulled(bool on) {
         if (body->enabled() != on) body->SetEnabled(on);
 }
 
-void CoinScript::Update() {
+void CoinScript::Turn(const eng::Quat& q) {
     eng::GameObject* spinning = model.get();
     if (!spinning) spinning = &gameObject();
-    spinning->transform().SetLocalRotation(Spin(eng::Time::timeAsDouble()));
+    spinning->transform().SetLocalRotation(q);
+}
+
+void CoinScript::Update() {
+    if (!listing_.listed) Turn(Spin(eng::Time::timeAsDouble()));
     if (!moveCoinTowardsPlayer) return;
     const float dt = eng::Time::deltaTime();
     eng::Transform& t = transform();
@@ -70,4 +80,45 @@ void CoinScript::OnTriggerEnter(eng::GameObject& other) {
     } else if (other.tag == "MagnetOff") {
         gameObject().SetActive(false);
     }
+}
+
+ENG_DEFINE_COMPONENT(CoinSpin) {}
+
+CoinSpin* CoinSpin::Instance() {
+    return instance.get();
+}
+
+void CoinSpin::Awake() {
+    instance = this;
+    coins_.reserve(512);  // more than the pool and the jetpack trail ever have out
+}
+
+void CoinSpin::Update() {
+    const eng::Quat q = CoinScript::Spin(eng::Time::timeAsDouble());
+    for (CoinScript* c : coins_) {
+        eng::GameObject* spinning = c->model.get();
+        (spinning ? spinning->transform() : c->transform()).SetLocalRotation(q);
+    }
+}
+
+void CoinSpin::OnDisable() {
+    // Switched off, it no longer turns them: they turn themselves again.
+    for (CoinScript* c : coins_) c->listing_.listed = false;
+    coins_.clear();
+}
+
+void CoinSpin::Add(CoinScript& c) {
+    if (c.listing_.listed || !isActiveAndEnabled()) return;
+    c.listing_.listed = true;
+    c.listing_.index = static_cast<uint32_t>(coins_.size());
+    coins_.push_back(&c);
+}
+
+void CoinSpin::Remove(CoinScript& c) {
+    if (!c.listing_.listed) return;
+    CoinScript* last = coins_.back();
+    coins_[c.listing_.index] = last;
+    last->listing_.index = c.listing_.index;
+    coins_.pop_back();
+    c.listing_.listed = false;
 }

@@ -1,4 +1,7 @@
 #pragma once
+#include <cstdint>
+#include <vector>
+
 #include "engine/core/Object.h"
 
 // A coin spins and, once the magnet volume reaches it while the magnet is
@@ -19,12 +22,43 @@ class CoinScript : public eng::Component {
     static eng::Quat Spin(double gameTime);
 
     void Start() override;
+    void OnEnable() override;
     void Update() override;
     void OnDisable() override;
     void OnTriggerEnter(eng::GameObject& other) override;
 
   private:
+    friend class CoinSpin;
     void SetPulled(bool on);
+    void Turn(const eng::Quat& q);
     bool pulledOn_ = false;  // its body switched on for this flight already
+    // Where a CoinSpin lists it; a copy starts unlisted.
+    struct Listing {
+        bool listed = false;
+        uint32_t index = 0;
+        Listing() = default;
+        Listing(const Listing&) {}
+        Listing& operator=(const Listing&) = delete;
+    } listing_;
     static inline eng::Ref<CoinScript> instance;
+};
+
+// Turns every enabled coin of the scene once a frame, so that a coin itself
+// only ticks for the magnet's pull. A coin with no CoinSpin in its scene
+// turns itself.
+class CoinSpin : public eng::Component {
+    ENG_COMPONENT(CoinSpin, eng::Component)
+  public:
+    static CoinSpin* Instance();
+    void Awake() override;
+    void Update() override;
+    size_t turning() const { return coins_.size(); }
+
+  private:
+    friend class CoinScript;
+    void OnDisable() override;
+    void Add(CoinScript& c);
+    void Remove(CoinScript& c);
+    std::vector<CoinScript*> coins_;
+    static inline eng::Ref<CoinSpin> instance;
 };
