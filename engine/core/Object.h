@@ -321,6 +321,10 @@ class GameObject {
     bool persistent_ = false;
     bool isTemplate_ = false;
     bool building_ = false;
+    // Kept by the world's physics: how many of its volumes are registered,
+    // and which one when it is just one (the usual case).
+    friend class PhysicsWorld;
+    uint32_t volumeCount_ = 0, volume_ = 0;
     friend class ObjectRef;
 };
 
@@ -389,6 +393,8 @@ TypeInfo MakeTypeInfo(const char* name) {
     info.hasUpdate = !std::is_same_v<decltype(&T::Update), void (Base::*)()>;
     info.hasLateUpdate = !std::is_same_v<decltype(&T::LateUpdate), void (Base::*)()>;
     info.hasFixedUpdate = !std::is_same_v<decltype(&T::FixedUpdate), void (Base::*)()>;
+    info.hasTriggerEnter =
+        !std::is_same_v<decltype(&T::OnTriggerEnter), void (Base::*)(GameObject&)>;
     // Orders and operations are inherited unless the type says otherwise.
     info.executionOrder = info.base->executionOrder;
     TypeBuilder<T> builder(info);

@@ -46,6 +46,7 @@ class TypeInfo {
     const TypeInfo* base = nullptr;
     int executionOrder = 0;
     bool hasUpdate = false, hasLateUpdate = false, hasFixedUpdate = false;
+    bool hasTriggerEnter = false;  // the physics calls no other type's (empty) handler
     std::vector<MethodInfo> methods;
 
     // Looks in this type and then its bases.

@@ -104,6 +104,7 @@ void PhysicsWorld::Register(Collider& c) {
     c.proxy_.id = id;
     if (!world_) world_ = &c.world();
     p.owner->transform().Watch(true);
+    if (p.owner->volumeCount_++ == 0) p.owner->volume_ = id;
     Refresh(p);
     ++live_;
     ResolveBody(id);
@@ -113,7 +114,15 @@ void PhysicsWorld::Register(Collider& c) {
 void PhysicsWorld::Unregister(Collider& c) {
     if (!IsRegistered(c)) return;
     const uint32_t id = c.proxy_.id;
-    proxies_[id].owner->transform().Watch(false);
+    GameObject& owner = *proxies_[id].owner;
+    owner.transform().Watch(false);
+    if (--owner.volumeCount_ == 1) {
+        // The one left: the first other registered collider of the object.
+        for (auto& k : owner.components())
+            if (k.get() != &c && k->GetType().IsA(Collider::StaticType()) &&
+                IsRegistered(static_cast<const Collider&>(*k)))
+                owner.volume_ = static_cast<const Collider&>(*k).proxy_.id;
+    }
     Unplace(id);
     const size_t before = contacts_.size();
     std::erase_if(contacts_, [id](const Contact& k) { return k.a == id || k.b == id; });
@@ -196,8 +205,15 @@ void PhysicsWorld::Sync() {
     fresh_.clear();
     if (!world_) return;
     world_->TakeMovedTransforms(moved_);
-    for (Transform* t : moved_)
-        for (auto& c : t->gameObject().components()) {
+    for (Transform* t : moved_) {
+        const GameObject& o = t->gameObject();
+        if (o.volumeCount_ == 1) {
+            Refresh(proxies_[o.volume_]);
+            if (proxies_[o.volume_].home != Home::Body) Relist(o.volume_);
+            continue;
+        }
+        // Several volumes: in the order of the components.
+        for (auto& c : o.components()) {
             if (!c->GetType().IsA(Collider::StaticType())) continue;
             const auto& collider = static_cast<const Collider&>(*c);
             if (!IsRegistered(collider)) continue;
@@ -205,6 +221,7 @@ void PhysicsWorld::Sync() {
             Refresh(proxies_[id]);
             if (proxies_[id].home != Home::Body) Relist(id);
         }
+    }
 }
 
 void PhysicsWorld::Refresh(Proxy& p) {
@@ -445,13 +462,16 @@ void PhysicsWorld::Dispatch() {
 }
 
 void PhysicsWorld::Deliver(uint32_t self, uint32_t selfGen, uint32_t other, uint32_t otherGen) {
-    // Indices and checks each time: handlers add components, switch objects
-    // off and destroy them.
+    // Indices and checks after each handler: handlers add components, switch
+    // objects off and destroy them. Types without one are passed over.
+    if (!Live(self, selfGen) || !Live(other, otherGen)) return;
     for (size_t k = 0;; ++k) {
-        if (!Live(self, selfGen) || !Live(other, otherGen)) return;
         GameObject& me = *proxies_[self].owner;
         if (k >= me.components().size()) return;
-        me.components()[k]->OnTriggerEnter(*proxies_[other].owner);
+        Component& c = *me.components()[k];
+        if (!c.GetType().hasTriggerEnter) continue;
+        c.OnTriggerEnter(*proxies_[other].owner);
+        if (!Live(self, selfGen) || !Live(other, otherGen)) return;
     }
 }
 
