@@ -258,7 +258,21 @@ class Component {
     World& world() const;
     uint64_t sequence() const { return seq_; }
 
+    // While paused, a component keeps its place in the tick order but gets
+    // no Update, LateUpdate or FixedUpdate; unpaused during a pass, it still
+    // ticks in that pass when its turn is yet to come. For components that
+    // only now and then have work to do in their ticks.
+    void PauseTicks(bool paused) {
+        ticksPaused_ = paused;
+        runs_ = ticking_ && !paused;
+    }
+    bool ticksPaused() const { return ticksPaused_; }
+
   private:
+    void SetTicking(bool on) {
+        ticking_ = on;
+        runs_ = on && !ticksPaused_;
+    }
     friend class World;
     friend class GameObject;
     template <class T>
@@ -271,7 +285,9 @@ class Component {
     bool enabledCalled_ = false;
     bool started_ = false;
     bool startQueued_ = false;
-    bool ticking_ = false;
+    bool ticking_ = false;  // live for its ticks
+    bool ticksPaused_ = false;
+    bool runs_ = false;  // ticking and not paused: what the passes look at
     bool listed_ = false;
     bool dead_ = false;
 };

@@ -70,6 +70,13 @@ World::~World() {
             previous_->PublishSlots();
         else
             detail::g_slots = {};
+    } else {
+        // Gone out of turn: the world made after it now falls back past it.
+        for (World* w = g_current; w; w = w->previous_)
+            if (w->previous_ == this) {
+                w->previous_ = previous_;
+                break;
+            }
     }
 }
 
@@ -322,7 +329,7 @@ void World::SyncComponent(Component& c) {
         if (c.enabledCalled_) Enroll(c);
     } else if (!want && c.enabledCalled_) {
         c.enabledCalled_ = false;
-        c.ticking_ = false;
+        c.SetTicking(false);
         ticksDirty_ = true;
         c.OnDisable();
     }
@@ -338,7 +345,7 @@ void World::Enroll(Component& c) {
     }
     const TypeInfo& t = c.GetType();
     if (!t.hasUpdate && !t.hasLateUpdate && !t.hasFixedUpdate) return;
-    c.ticking_ = true;
+    c.SetTicking(true);
     if (!c.listed_) {
         c.listed_ = true;
         tickAdds_.push_back(&c);
@@ -376,7 +383,7 @@ void World::Destroy(GameObject& o) {
     o.destroyPending_ = true;
     // A doomed object gets no more ticks or starts this frame.
     std::function<void(GameObject&)> mark = [&](GameObject& g) {
-        for (auto& c : g.components_) c->ticking_ = false;
+        for (auto& c : g.components_) c->SetTicking(false);
         for (auto* ch : g.transform_.children_) mark(*ch);
     };
     mark(o);
@@ -386,7 +393,7 @@ void World::Destroy(GameObject& o) {
 
 void World::Destroy(Component& c) {
     if (c.dead_) return;
-    c.ticking_ = false;
+    c.SetTicking(false);
     ticksDirty_ = true;
     componentDestroyQueue_.push_back(Ref<Component>(&c));
 }
@@ -400,7 +407,7 @@ void World::Kill(GameObject& o) {
         CancelCalls(*c, nullptr);
         if (c->enabledCalled_) {
             c->enabledCalled_ = false;
-            c->ticking_ = false;
+            c->SetTicking(false);
             c->OnDisable();
         }
     }
@@ -728,7 +735,7 @@ void World::Dispatch(std::vector<TickEntry>& list, void (Component::*fn)()) {
     const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = list[i].c;
-        if (c->ticking_) (c->*fn)();
+        if (c->runs_) (c->*fn)();
     }
 }
 

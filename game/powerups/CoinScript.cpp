@@ -16,6 +16,12 @@ CoinScript* CoinScript::Instance() {
 
 void CoinScript::Start() {
     moveCoinTowardsPlayer = false;
+    Rest();
+}
+
+// A coin a CoinSpin turns has nothing to do in its ticks until it is pulled.
+void CoinScript::Rest() {
+    PauseTicks(listing_.listed && !moveCoinTowardsPlayer);
 }
 
 void CoinScript::OnEnable() {
@@ -76,7 +82,10 @@ void CoinScript::Update() {
 void CoinScript::OnTriggerEnter(eng::GameObject& other) {
     if (other.tag == "CoinCollector") {
         PlayerPowerManager* ppm = PlayerPowerManager::instance();
-        if (ppm && ppm->isMagnetEnabled) moveCoinTowardsPlayer = true;
+        if (ppm && ppm->isMagnetEnabled) {
+            moveCoinTowardsPlayer = true;
+            Rest();
+        }
     } else if (other.tag == "MagnetOff") {
         gameObject().SetActive(false);
     }
@@ -98,12 +107,17 @@ void CoinSpin::Update() {
     for (CoinScript* c : coins_) {
         eng::GameObject* spinning = c->model.get();
         (spinning ? spinning->transform() : c->transform()).SetLocalRotation(q);
+        // Pulled by a plain write of its flag: it ticks from this pass on.
+        if (c->moveCoinTowardsPlayer && c->ticksPaused()) c->PauseTicks(false);
     }
 }
 
 void CoinSpin::OnDisable() {
     // Switched off, it no longer turns them: they turn themselves again.
-    for (CoinScript* c : coins_) c->listing_.listed = false;
+    for (CoinScript* c : coins_) {
+        c->listing_.listed = false;
+        c->Rest();
+    }
     coins_.clear();
 }
 
@@ -112,6 +126,7 @@ void CoinSpin::Add(CoinScript& c) {
     c.listing_.listed = true;
     c.listing_.index = static_cast<uint32_t>(coins_.size());
     coins_.push_back(&c);
+    c.Rest();
 }
 
 void CoinSpin::Remove(CoinScript& c) {
@@ -121,4 +136,5 @@ void CoinSpin::Remove(CoinScript& c) {
     last->listing_.index = c.listing_.index;
     coins_.pop_back();
     c.listing_.listed = false;
+    c.Rest();
 }

@@ -31,6 +31,7 @@ class CoinScript : public eng::Component {
     friend class CoinSpin;
     void SetPulled(bool on);
     void Turn(const eng::Quat& q);
+    void Rest();
     bool pulledOn_ = false;  // its body switched on for this flight already
     // Where a CoinSpin lists it; a copy starts unlisted.
     struct Listing {

@@ -99,6 +99,20 @@ class Walker : public eng::Component {
 };
 ENG_DEFINE_COMPONENT(Walker) {}
 
+// Unpauses its targets in its Update once armed.
+class Resumer : public eng::Component {
+    ENG_COMPONENT(Resumer, eng::Component)
+  public:
+    std::vector<eng::Ref<Probe>> targets;
+    bool armed = false;
+    void Update() override {
+        if (!armed) return;
+        armed = false;
+        for (auto& t : targets) t->PauseTicks(false);
+    }
+};
+ENG_DEFINE_COMPONENT(Resumer) {}
+
 class WorldTest : public ::testing::Test {
   protected:
     void SetUp() override { g_events.clear(); }
@@ -136,6 +150,34 @@ TEST_F(WorldTest, ExecutionOrderDecidesStartsAndTicks) {
     tw.Frames(1);
     EXPECT_EQ(g_events, (std::vector<std::string>{"early:Start", "a:Start", "early:Update",
                                                   "a:Update", "a:LateUpdate"}));
+}
+
+// A paused component keeps its place: switched off and on, and with the tick
+// lists compacted meanwhile, it ticks in its old turn once unpaused, already
+// in the pass that unpaused it when its turn had not come yet.
+TEST_F(WorldTest, PausedTicksKeepTheirTurn) {
+    Probe* a = MakeProbe("a");
+    Probe* b = MakeProbe("b");
+    auto* resumer = w().CreateObject("r").AddComponent<Resumer>();
+    Probe* c = MakeProbe("c");
+    resumer->targets = {a, c};
+    tw.Frames(1);
+    a->PauseTicks(true);
+    c->PauseTicks(true);
+    b->gameObject().SetActive(false);  // the lists are compacted after this frame
+    a->gameObject().SetActive(false);
+    a->gameObject().SetActive(true);
+    tw.Frames(1);
+    b->gameObject().SetActive(true);
+    tw.Frames(1);
+    EXPECT_TRUE(a->ticksPaused());
+    g_events.clear();
+    resumer->armed = true;
+    tw.Frames(2);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"b:Update", "c:Update", "a:LateUpdate",
+                                                  "b:LateUpdate", "c:LateUpdate", "a:Update",
+                                                  "b:Update", "c:Update", "a:LateUpdate",
+                                                  "b:LateUpdate", "c:LateUpdate"}));
 }
 
 TEST_F(WorldTest, DeactivationDisablesChildrenAndReactivationSkipsAwake) {
@@ -190,6 +232,21 @@ TEST_F(WorldTest, ReferencesFromAnEarlierWorldNeverResolve) {
     tw.world = std::make_unique<eng::World>(eng::Services{tw.prefs.get(), &tw.clock, &tw.host});
     w().CreateObject("new");
     EXPECT_FALSE(old);
+}
+
+// Worlds that end out of turn leave the one made before them current, and
+// its references resolving.
+TEST_F(WorldTest, WorldsEndingOutOfTurnLeaveTheEarlierOneCurrent) {
+    eng::ObjectRef first(w().CreateObject("first"));
+    auto second = std::make_unique<eng::World>(eng::Services{tw.prefs.get(), &tw.clock, &tw.host});
+    eng::ObjectRef two(second->CreateObject("two"));
+    auto third = std::make_unique<eng::World>(eng::Services{tw.prefs.get(), &tw.clock, &tw.host});
+    EXPECT_FALSE(two) << "references resolve in the current world only";
+    second.reset();
+    third.reset();
+    EXPECT_EQ(eng::World::Current(), &w());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->name, "first");
 }
 
 TEST_F(WorldTest, CloneRemapsReferencesInsideTheTemplateOnly) {
