@@ -2,6 +2,7 @@
 
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/core/GameManager.h"
+#include "game/core/GamePlayManager.h"
 #include "game/core/MenuManager.h"
 #include "game/data/GameStats.h"
 
@@ -31,6 +32,12 @@ bool Character_Selection::Owned(int c) {
 }
 
 void Character_Selection::OnEnable() {
+    // The run's canvas goes to camera drawing while she is on show; the
+    // game-over panel and the run's start put it back to overlay.
+    if (GamePlayManager* gpm = GamePlayManager::Instance())
+        if (eng::GameObject* canvas = gpm->mainCanvas.get())
+            if (auto* c = canvas->GetComponent<eng::Canvas>())
+                c->renderMode = eng::RenderMode::ScreenSpaceCamera;
     count = 0;
     Show(0);
 }

@@ -312,6 +312,19 @@ std::shared_ptr<eng::Mesh> UnicornLeg() {
     return b.Build("unicorn_leg");
 }
 
+// The stand the character screen shows her on: a dark base, a gold rim and
+// a light top.
+std::shared_ptr<eng::Mesh> Podium() {
+    MeshBuilder b;
+    b.Paint({0.13f, 0.2f, 0.42f, 1});
+    b.Cylinder({0, -0.9f, 0}, 1.7f, 2.2f, 0.6f, 32);
+    b.Paint({1.0f, 0.78f, 0.18f, 1});
+    b.Cylinder({0, -0.3f, 0}, 2.2f, 2.2f, 0.14f, 32);
+    b.Paint({0.86f, 0.9f, 1.0f, 1});
+    b.Cylinder({0, -0.16f, 0}, 2.05f, 2.05f, 0.16f, 32);
+    return b.Build("podium");
+}
+
 std::shared_ptr<eng::Mesh> BlobShadow() {
     MeshBuilder b;
     b.Paint({1, 1, 1, 1}, 1);
@@ -468,17 +481,29 @@ void SeatRider(eng::World& w, GameObject& body, const Kind& k,
 
 void RegisterCharacterMeshes() {
     const std::pair<MeshId, std::shared_ptr<eng::Mesh> (*)()> meshes[] = {
-        {MeshId::girl_pelvis, GirlPelvis},   {MeshId::girl_torso, GirlTorso},
-        {MeshId::flight_torso, FlightTorso}, {MeshId::flame, Flame},
-        {MeshId::girl_head, GirlHead},       {MeshId::girl2_head, Girl2Head},
-        {MeshId::girl_pony, Ponytail},       {MeshId::girl_arm, GirlArm},
-        {MeshId::girl_forearm, GirlForearm}, {MeshId::girl_thigh, GirlThigh},
-        {MeshId::girl_shin, GirlShin},       {MeshId::chaser_pelvis, ChaserPelvis},
-        {MeshId::chaser_torso, ChaserTorso}, {MeshId::chaser_head, ChaserHead},
-        {MeshId::chaser_arm, ChaserArm},     {MeshId::chaser_forearm, ChaserForearm},
-        {MeshId::chaser_thigh, ChaserThigh}, {MeshId::chaser_shin, ChaserShin},
-        {MeshId::unicorn_body, UnicornBody}, {MeshId::unicorn_mane, UnicornMane},
-        {MeshId::unicorn_leg, UnicornLeg},   {MeshId::blob_shadow, BlobShadow},
+        {MeshId::girl_pelvis, GirlPelvis},
+        {MeshId::girl_torso, GirlTorso},
+        {MeshId::flight_torso, FlightTorso},
+        {MeshId::flame, Flame},
+        {MeshId::girl_head, GirlHead},
+        {MeshId::girl2_head, Girl2Head},
+        {MeshId::girl_pony, Ponytail},
+        {MeshId::girl_arm, GirlArm},
+        {MeshId::girl_forearm, GirlForearm},
+        {MeshId::girl_thigh, GirlThigh},
+        {MeshId::girl_shin, GirlShin},
+        {MeshId::chaser_pelvis, ChaserPelvis},
+        {MeshId::chaser_torso, ChaserTorso},
+        {MeshId::chaser_head, ChaserHead},
+        {MeshId::chaser_arm, ChaserArm},
+        {MeshId::chaser_forearm, ChaserForearm},
+        {MeshId::chaser_thigh, ChaserThigh},
+        {MeshId::chaser_shin, ChaserShin},
+        {MeshId::unicorn_body, UnicornBody},
+        {MeshId::unicorn_mane, UnicornMane},
+        {MeshId::unicorn_leg, UnicornLeg},
+        {MeshId::blob_shadow, BlobShadow},
+        {MeshId::podium, Podium},
     };
     for (auto& [id, make] : meshes) Register(id, make);
     for (int i = 0; i < 4; ++i) Register(OutfitId(i), [i] { return MakeOutfitTexture(i); });

@@ -13,6 +13,8 @@ namespace scene::ui {
 namespace {
 constexpr int kCharacter1Cost = 2500;
 constexpr int kCharacter2Cost = 6000;
+// Where she stands: the menu camera looks down on it from 14 units away.
+constexpr eng::Vec3 kStand{0, 6.3f, -13};
 }  // namespace
 
 BaseMenu* CharacterScreen(eng::World& w) {
@@ -25,16 +27,27 @@ BaseMenu* CharacterScreen(eng::World& w) {
     s->character2Cost = kCharacter2Cost;
     s->names = {"LILY", "MAYA", "ZOE"};
 
-    // The browsed character, where the menu's stands.
+    // The browsed character on a stand close in front of the menu camera,
+    // large between the name and the buttons.
+    GameObject& stand = w.CreateObject("Stand", &root);
+    stand.transform().SetLocalPosition(kStand);
+    auto* standLook = stand.AddComponent<eng::MeshRenderer>();
+    standLook->mesh = art::MeshOf(art::MeshId::podium);
+    standLook->sharedMaterial = std::make_shared<eng::Material>();
+    standLook->sharedMaterial->name = "podium";
     GameObject& girl = w.CreateObject("DisplayGirl", &root);
-    girl.transform().SetLocalPosition({0, 0, 2});
-    girl.transform().SetLocalRotation(eng::Quat::Euler(0, 180, 0));
+    girl.transform().SetLocalPosition(kStand);
+    girl.transform().SetLocalRotation(eng::Quat::Euler(0, 160, 0));
     art::DressModel(w, girl, art::ModelKind::girl);
     GameObject& girl2 = w.CreateObject("DisplayGirl2", &root);
-    girl2.transform().SetLocalPosition({0, 0, 2});
-    girl2.transform().SetLocalRotation(eng::Quat::Euler(0, 180, 0));
+    girl2.transform().SetLocalPosition(kStand);
+    girl2.transform().SetLocalRotation(eng::Quat::Euler(0, 160, 0));
     art::DressModel(w, girl2, art::ModelKind::girl2);
     girl2.SetActive(false);
+    // Their blob shadows lie on the ground far below the stand: not shown.
+    for (GameObject* model : {&girl, &girl2})
+        if (eng::Transform* shadow = model->transform().Find("Shadow"))
+            shadow->gameObject().SetActive(false);
     s->playerSelect = {girl, girl2};
     // The ground she stands on.
     GameObject& ground = w.CreateObject("Ground", &root);
@@ -44,7 +57,8 @@ BaseMenu* CharacterScreen(eng::World& w) {
     floor->sharedMaterial = std::make_shared<eng::Material>();
     floor->sharedMaterial->name = "platform1";
     ground.AddComponent<SetShaderOffsets>();
-    if (auto* look = girl.GetComponent<eng::MeshRenderer>()) s->CurrentPlayerActive = look->sharedMaterial;
+    if (auto* look = girl.GetComponent<eng::MeshRenderer>())
+        s->CurrentPlayerActive = look->sharedMaterial;
     s->Colors = {art::Picture(art::PictureId::outfit0), art::Picture(art::PictureId::outfit1),
                  art::Picture(art::PictureId::outfit2)};
 
@@ -67,13 +81,14 @@ BaseMenu* CharacterScreen(eng::World& w) {
     auto* besideRect = beside.GetComponent<eng::RectTransform>();
     besideRect->anchorMin = {0.5f, 0};
     besideRect->anchorMax = {0.5f, 1};
-    MakeButton<&Character_Selection::Previous>(w, beside, "PreviousButton", "<", {0, 0.5f},
-                                               {60, -40}, {80, 110}, kBlue, s);
-    MakeButton<&Character_Selection::Next>(w, beside, "NextButton", ">", {1, 0.5f}, {-60, -40},
+    MakeButton<&Character_Selection::Previous>(w, beside, "PreviousButton", "<", {0.5f, 0.5f},
+                                               {-210, -40}, {80, 110}, kBlue, s);
+    MakeButton<&Character_Selection::Next>(w, beside, "NextButton", ">", {0.5f, 0.5f}, {210, -40},
                                            {80, 110}, kBlue, s);
-    s->selectBtn = MakeButton<&Character_Selection::Play>(w, root, "SelectButton", "CHOOSE",
-                                                          {0.5f, 0}, {0, 220}, {300, 100}, kGreen, s)
-                       .gameObject();
+    s->selectBtn =
+        MakeButton<&Character_Selection::Play>(w, root, "SelectButton", "CHOOSE", {0.5f, 0},
+                                               {0, 220}, {300, 100}, kGreen, s)
+            .gameObject();
     eng::Button& buy = MakeButton<&Character_Selection::Play>(w, root, "BuyButton", "", {0.5f, 0},
                                                               {0, 220}, {300, 100}, kOrange, s);
     Paint(Rect(w, buy.gameObject(), "CoinIcon", {0, 0.5f}, {56, 0}, {44, 44}), kGold, 22);
@@ -84,7 +99,7 @@ BaseMenu* CharacterScreen(eng::World& w) {
     s->coinBtn = buy.gameObject();
     MakeButton<&Character_Selection::HomeBtn>(w, root, "HomeButton", "HOME", {0.5f, 0}, {0, 100},
                                               {220, 76}, kBlue, s);
-    GameObject& broke = Rect(w, root, "NotEnoughCoin", {0.5f, 0.5f}, {0, 160}, {420, 70});
+    GameObject& broke = Rect(w, root, "NotEnoughCoin", {0.5f, 1}, {0, -262}, {420, 60});
     Paint(broke, kRed, 20);
     Label(w, broke, "Text", "NOT ENOUGH COINS", 30, kWhite).bold = true;
     broke.SetActive(false);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/ui/Widgets.h"
 #include "game/core/GameManager.h"
+#include "game/core/GamePlayManager.h"
 #include "game/progression/CharacterSelection.h"
 #include "tests/game/runner/LiveRun.h"
 
@@ -71,11 +73,27 @@ TEST(CharacterSelection, HomeLeavesTheLastOwnedLook) {
     r.prefs->SetInt("playerSelect", 0);
     Character_Selection& s = Open(r);
     s.Next();
-    s.Next();  // owned 2
+    s.Next();      // owned 2
     s.Previous();  // unowned 1
     s.HomeBtn();
     EXPECT_EQ(s.CurrentPlayerActive->mainTexture, s.Colors[2]);
     EXPECT_EQ(r.prefs->GetInt("playerSelect"), 0);
+}
+
+// She is on show in front of the menu camera: the run's canvas draws in
+// camera space while the screen is open, and the next run puts it back.
+TEST(CharacterSelection, TheScreenDrawsTheCanvasInCameraSpaceUntilTheNextRun) {
+    LiveRun r;
+    r.Frames(2);
+    auto* canvas = GamePlayManager::Instance()->mainCanvas->GetComponent<eng::Canvas>();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->renderMode, eng::RenderMode::ScreenSpaceOverlay);
+    Character_Selection& s = Open(r);
+    EXPECT_EQ(canvas->renderMode, eng::RenderMode::ScreenSpaceCamera);
+    s.HomeBtn();
+    r.Frames(2);
+    r.Play();
+    EXPECT_EQ(canvas->renderMode, eng::RenderMode::ScreenSpaceOverlay);
 }
 
 }  // namespace
