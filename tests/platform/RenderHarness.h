@@ -51,6 +51,7 @@ class RenderHarness {
     const sdl::FrameStats& stats() const { return renderer_->stats(); }
     sdl::Renderer& renderer() { return *renderer_; }
     bool fontLoaded() const { return font_.loaded(); }
+    sdl::Font& font() { return font_; }
     // Saves under the test's working folder (inside the build folder).
     std::string Save(const Picture& p, const std::string& name);
 

@@ -386,6 +386,39 @@ TEST(ScreenShapes, EveryButtonShowsWholeInsideTheSafeAreaAndClearOfTheOthers) {
     });
 }
 
+// The longest word of a text, in canvas units at its font size (words of
+// plain Latin text: the renderer breaks other scripts between any letters).
+float LongestWord(sdl::Font& font, const eng::Text& t) {
+    float longest = 0, width = 0;
+    for (char ch : t.text + "\n") {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == ' ' || c == '\n' || c >= 0x80) {
+            longest = std::max(longest, width);
+            width = 0;
+            continue;
+        }
+        width += font.Get(c).advance * t.fontSize / static_cast<float>(sdl::Font::kBaseSize);
+    }
+    return longest;
+}
+
+TEST(ScreenShapes, NoWordOfAnyLabelIsBrokenAcrossLines) {
+    WalkEveryScreen([](ShapedGame& g, const Shape&, const Stop&) {
+        if (!g.h.fontLoaded()) GTEST_SKIP() << "no font for the game's text";
+        g.h.world().ForEachObject([&](eng::GameObject& o) {
+            auto* t = o.GetComponent<eng::Text>();
+            auto* rt = o.GetComponent<eng::RectTransform>();
+            if (!t || !rt || t->text.empty() || !eng::EventSystem::Shown(o)) return;
+            const eng::Rect r = rt->CanvasRect();
+            if (r.width <= 0) return;
+            const float word = LongestWord(g.h.font(), *t);
+            EXPECT_LE(word, r.width + 0.5f)
+                << "\"" << t->text << "\" (" << o.transform().parent()->gameObject().name
+                << ") breaks a word: " << word << " units in " << r.width;
+        });
+    });
+}
+
 TEST(ScreenShapes, TheStoreHeaderIsOneBandAcrossTheWindowAndUpBehindTheNotch) {
     for (const Shape& s : kShapes) {
         SCOPED_TRACE(s.name);
