@@ -175,13 +175,16 @@ BaseMenu* MainMenu(eng::World& w) {
         eng::MethodKeyOf<&MainMenuScreen::CharacterSelectCallBack>(),
         eng::MethodKeyOf<&MainMenuScreen::MissionsBtnCallBack>(),
         eng::MethodKeyOf<&MainMenuScreen::DailyChallengeBtnCallBack>()};
+    // Parked further out than a notch's inset reaches: the row's place keeps
+    // clear of a notch on the left, and the parked buttons move with it.
+    constexpr float kParked = -300;
     for (int i = 0; i < 4; ++i) {
         eng::Vec2 at{153.0f + 82.0f * static_cast<float>(i), 70};
-        eng::Button& b = MakeButton(w, items, names[i], "", {0, 0}, {-120, at.y}, {74, 66},
+        eng::Button& b = MakeButton(w, items, names[i], "", {0, 0}, {kParked, at.y}, {74, 66},
                                     kOrange, &s, methods[i]);
         Label(w, b.gameObject(), "Label", labels[i], 23, kWhite).bold = true;
         auto* slide = b.gameObject().AddComponent<eng::TweenPosition>();
-        slide->from = {-120, at.y, 0};
+        slide->from = {kParked, at.y, 0};
         slide->to = {at.x, at.y, 0};
         slide->duration = 0.35f;
         slide->delay = 0.05f * static_cast<float>(i);

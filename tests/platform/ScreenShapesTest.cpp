@@ -16,12 +16,15 @@ namespace {
 struct Shape {
     const char* name;
     int width, height, safeTop;
+    int safeLeft = 0;
 };
 constexpr Shape kShapes[] = {
     {"540x960", 540, 960, 0},
     {"720x1280", 720, 1280, 0},
     {"1080x2400 notch", 1080, 2400, 110},
     {"1280x720 landscape", 1280, 720, 0},
+    // The tall phone turned, its notch on the left.
+    {"2400x1080 landscape notch", 2400, 1080, 0, 110},
 };
 
 std::string FileName(const Shape& s) {
@@ -42,6 +45,7 @@ struct ShapedGame {
         o.width = s.width;
         o.height = s.height;
         o.safeArea.top = s.safeTop;
+        o.safeArea.left = s.safeLeft;
         o.testBlocks = {"Empty"};
         ok = h.StartGame(error, o);
     }
