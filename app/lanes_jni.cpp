@@ -8,6 +8,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/SimDriver.h"
 #include "engine/core/Log.h"
@@ -30,6 +31,10 @@ std::unique_ptr<Game> g_game;
 // The inbox that messages from any thread go to; none while no game runs.
 std::mutex g_inboxMutex;
 eng::HostInbox* g_inbox = nullptr;
+// Focus lost (false) or regained (true), from any thread, in order; the game
+// hears of them at its next frame.
+std::mutex g_focusMutex;
+std::vector<bool> g_focusChanges;
 // Set on the thread that is inside a frame or a script: a host method that
 // the game is calling must not start, step or stop the game under it.
 thread_local bool t_inGame = false;
@@ -70,6 +75,10 @@ void StopLocked() {
     {
         std::lock_guard lock(g_inboxMutex);
         g_inbox = nullptr;
+    }
+    {
+        std::lock_guard lock(g_focusMutex);
+        g_focusChanges.clear();  // nothing is carried over to another game
     }
     // The game goes before its host and store.
     g_game.reset();
@@ -130,7 +139,15 @@ void JNICALL Frame(JNIEnv*, jclass, jfloat seconds) {
                         std::to_string(seconds) + "; stepped 0 s");
         seconds = 0;
     }
+    std::vector<bool> focus;
+    {
+        std::lock_guard focusLock(g_focusMutex);
+        focus.swap(g_focusChanges);
+    }
     InGame inGame;
+    // As the scenario driver's own focus lines: the world delivers them at
+    // the start of this frame.
+    for (bool on : focus) g_game->driver->RunLine(on ? "focus in" : "focus out");
     g_game->driver->Frame(seconds);
     // The exit question's yes: a phone host ends its activity.
     if (g_game->driver->quitRequested() && !g_game->quitTold) {
@@ -148,6 +165,11 @@ void JNICALL SendMessage(JNIEnv* env, jclass, jstring object, jstring method, js
     std::lock_guard lock(g_inboxMutex);
     // A message after stop has no game to go to.
     if (g_inbox) g_inbox->Post(std::move(o), std::move(m), std::move(t));
+}
+
+void JNICALL Focus(JNIEnv*, jclass, jboolean hasFocus) {
+    std::lock_guard lock(g_focusMutex);
+    g_focusChanges.push_back(hasFocus == JNI_TRUE);
 }
 
 jstring JNICALL Script(JNIEnv* env, jclass, jstring lines) {
@@ -193,6 +215,7 @@ extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
         {const_cast<char*>("sendMessage"),
          const_cast<char*>("(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"),
          reinterpret_cast<void*>(&SendMessage)},
+        {const_cast<char*>("focus"), const_cast<char*>("(Z)V"), reinterpret_cast<void*>(&Focus)},
         {const_cast<char*>("script"), const_cast<char*>("(Ljava/lang/String;)Ljava/lang/String;"),
          reinterpret_cast<void*>(&Script)},
         {const_cast<char*>("stop"), const_cast<char*>("()V"), reinterpret_cast<void*>(&Stop)},

@@ -3,8 +3,8 @@ package lanes.host;
 /**
  * The game behind JNI, for the host application of a phone (and for tests on
  * a JVM). Start, frame, script and stop belong to the game thread; messages
- * may come from any thread and are handled on the game thread at the next
- * frame.
+ * and focus changes may come from any thread and are handled on the game
+ * thread at the next frame.
  */
 public final class Native {
     static {
@@ -27,6 +27,15 @@ public final class Native {
 
     /** A text message for a named scene object, as the host answers; any thread. */
     public static native void sendMessage(String object, String method, String text);
+
+    /**
+     * The activity lost ({@code false}) or regained ({@code true}) the
+     * window's focus, as on going to the background and coming back; any
+     * thread. The game hears of it at the next frame: a run pauses, and a
+     * rewarded advert the host took and never answered no longer holds the
+     * game still once it is back in front.
+     */
+    public static native void focus(boolean hasFocus);
 
     /** Carries out scenario-driver lines and returns the lines they printed. */
     public static native String script(String lines);

@@ -30,6 +30,7 @@ public final class Harness {
         scenario("rewarded continue round trip", Harness::rewardedContinue);
         scenario("the host's loop offer", Harness::loopOffer);
         scenario("a host that never answers", Harness::neverAnswers);
+        scenario("focus from the host", Harness::hostFocus);
         scenario("text crosses as real UTF-8", Harness::unicodeBothWays);
         scenario("a host method that throws", Harness::throwingHost);
         scenario("a host without the methods", Harness::missingMethods);
@@ -211,6 +212,57 @@ public final class Harness {
         check(((Double) d.get("timeScale")) == 0.0, "the game stands still while the advert plays");
         d = dump("focus in\nframes 1");
         check(((Double) d.get("timeScale")) == 1.0, "back in front, the game runs again");
+    }
+
+    // The same told through Native.focus, from the host's own threads as an
+    // activity's lifecycle would: the run pauses on the way out, and the
+    // advert the host never answered stops holding the game on the way back.
+    private static void hostFocus() throws Exception {
+        FakeActivity host = new FakeActivity();
+        start(host);
+        dump("frames 2\ncall MainMenuScreen.PlayButtonClicked\nwait 2.5");  // the loading panel has gone
+        focusFromAnotherThread(false);
+        Native.frame(1 / 60f);
+        Map<String, Object> d = dump("frames 5");
+        check(((Double) d.get("timeScale")) == 0.0, "focus lost: the run pauses");
+        check(shownButtons(d).contains("ResumeButton"), "the pause panel waits for the player");
+        focusFromAnotherThread(true);
+        Native.frame(1 / 60f);
+        d = dump("press ResumeButton\nframes 2");
+        check(((Double) d.get("timeScale")) == 1.0, "back in front, the player resumes");
+
+        // In the menu, where nothing else holds the game still.
+        d = dump("press PauseButton\nframes 2\npress HomeButton\nframes 3\n"
+                 + "call AdEmpty.ShowRewardPanel 是否观看广告\nframes 1\npress Button_Yes\nframes 1");
+        check("MainMenu".equals(d.get("screen")), "home in the main menu");
+        check(host.takeCalls().contains("ADShowReward(Reward)"), "the advert was asked for");
+        check(((Double) d.get("timeScale")) == 0.0, "the game stands still while the advert plays");
+        focusFromAnotherThread(false);
+        for (int i = 0; i < 30; i++) Native.frame(1 / 60f);
+        d = dump("frames 1");
+        check(((Double) d.get("timeScale")) == 0.0, "still, while the host is in front");
+        // Out and back between two frames: the game hears both, in order.
+        focusFromAnotherThread(false);
+        focusFromAnotherThread(true);
+        Native.frame(1 / 60f);
+        d = dump("frames 1");
+        check(((Double) d.get("timeScale")) == 1.0, "back in front, the game runs again: " + d.get("timeScale"));
+    }
+
+    private static void focusFromAnotherThread(boolean hasFocus) throws InterruptedException {
+        Thread t = new Thread(() -> Native.focus(hasFocus));
+        t.start();
+        t.join();
+    }
+
+    @SuppressWarnings("unchecked")
+    private static List<String> shownButtons(Map<String, Object> d) {
+        List<String> out = new ArrayList<>();
+        for (Object o : list(d, "buttons")) {
+            Map<String, Object> b = (Map<String, Object>) o;
+            if (Boolean.TRUE.equals(b.get("shown"))) out.add(String.valueOf(b.get("name")));
+        }
+        return out;
     }
 
     // Chinese and a character outside the basic plane, both ways: game to host
