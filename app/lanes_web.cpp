@@ -28,6 +28,7 @@
 extern "C" void lanes_saves_changed();
 extern "C" void lanes_script_done();
 extern "C" void lanes_first_frame();
+extern "C" void lanes_quit();
 
 namespace {
 
@@ -72,6 +73,14 @@ void PlayFrame() {
     // No thread of its own here: the store commits what the frame wrote.
     g.store->Pump();
     if (g.saves->Changed()) lanes_saves_changed();
+    // The exit question's yes: a page cannot close its own tab, so the game
+    // stops here and the page says so (and writes the saves back first).
+    if (w.quitRequested()) {
+        g.store->Flush();
+        emscripten_cancel_main_loop();
+        lanes_quit();
+        return;
+    }
     g.f.audio.Pump(w, dt);
     g.f.Draw(w);
     g.f.window.Present();

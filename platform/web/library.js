@@ -11,6 +11,11 @@ mergeInto(LibraryManager.library, {
     if (Module['lanesFirstFrameMs'] === undefined) Module['lanesFirstFrameMs'] = performance.now();
   },
 
+  // The game asked to quit and has stopped.
+  lanes_quit: function() {
+    if (Module['lanesQuit']) Module['lanesQuit']();
+  },
+
   // The script given to the page has ended.
   lanes_script_done: function() {
     document.title = 'done';

@@ -264,6 +264,34 @@ describe('the web page on a phone', () => {
   });
 });
 
+describe('leaving the game', () => {
+  test('yes to the exit question stops the game, and the page says the tab can close', async () => {
+    const { context, page, problems } = await phone();
+    try {
+      await openGame(page);
+      await page.keyboard.press('Escape');
+      const d = await until(page, (x) => x.screen === 'ExitPopUp', 'Escape asked no exit question');
+      // The button's rectangle is in the canvas's pixels, origin bottom left.
+      const yes = d.buttons.find((b) => b.name === 'ExitYesButton' && b.reachable);
+      assert.ok(yes, 'no yes button to press');
+      const [x, y, w, h] = yes.rect;
+      const k = kView.width / (await page.evaluate(() => document.getElementById('canvas').width));
+      await page.touchscreen.tap((x + w / 2) * k, kView.height - (y + h / 2) * k);
+      await page.waitForFunction(() => !document.getElementById('overlay').classList.contains('hidden'),
+                                 null, { timeout: 10000 });
+      assert.match(await page.textContent('#message'), /close this tab/);
+      assert.ok(await page.isVisible('#again'), 'no way to play again');
+      const stopped = await dump(page);
+      assert.equal(stopped.quitRequested, true);
+      await page.waitForTimeout(300);
+      assert.equal((await dump(page)).frame, stopped.frame, 'the game went on after it quit');
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
 describe('the test mode', () => {
   test('?script= runs a lanes-sim script in fixed steps, a JSON line a dump, then "done"', async () => {
     const { context, page, problems } = await phone();
