@@ -40,7 +40,7 @@ void SceneList::KeyOf(const Component& c, std::vector<uint32_t>& out) {
 }
 
 void SceneList::Add(Component& c) {
-    if (Contains(c)) return;
+    // No search for it first: the world calls OnEnable and OnDisable in turn.
     world_ = &c.world();
     if (sorted_ && seenOrder_ == world_->hierarchyVersion()) {
         // Joining moves no one else: the list stays sorted with it in place.
@@ -96,6 +96,7 @@ SceneList& SceneLists::For(World& w, const TypeInfo& type) {
         if (e.type == &type) return *e.list;
     lists_.push_back({&type, std::make_unique<SceneList>()});
     SceneList& list = *lists_.back().list;
+    list.members_.reserve(1024);  // a scene's worth: joining allocates nothing
     list.world_ = &w;
     list.seenOrder_ = w.hierarchyVersion();
     return list;

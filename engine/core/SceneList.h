@@ -16,7 +16,8 @@ namespace eng {
 
 class SceneList {
   public:
-    // In OnEnable / OnDisable. Joining twice or leaving unlisted does nothing.
+    // In OnEnable / OnDisable, which the world calls in turn. Leaving
+    // unlisted does nothing.
     void Add(Component& c);
     void Remove(Component& c);
     bool Contains(const Component& c) const;
