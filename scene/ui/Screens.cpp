@@ -371,7 +371,7 @@ BaseMenu* GameOverScreen(eng::World& w) {
     eng::Text& haveText = Label(w, have, "Text", "YOU HAVE", 22, kWhite);
     haveText.alignment = eng::TextAnchor::MiddleRight;
     Paint(Rect(w, total, "CoinIcon", {0.5f, 0.5f}, {32, 0}, {30, 30}), kGold, 15);
-    GameObject& balance = Rect(w, total, "Value", {0.5f, 0.5f}, {110, 0}, {120, 40});
+    GameObject& balance = Rect(w, total, "Value", {0.5f, 0.5f}, {116, 0}, {120, 40});
     s.savemetotalCoinText = &Label(w, balance, "Text", "0", 28, kGold);
     s.savemetotalCoinText->bold = true;
     s.savemetotalCoinText->alignment = eng::TextAnchor::MiddleLeft;
