@@ -60,6 +60,12 @@ void Canvas::OnEnable() {
 void Canvas::OnDisable() {
     SceneList::Of<Canvas>(world()).Remove(*this);
 }
+void Image::OnEnable() {
+    SceneList::Of<Image>(world()).Add(*this);
+}
+void Image::OnDisable() {
+    SceneList::Of<Image>(world()).Remove(*this);
+}
 
 UiArea Canvas::Area() const {
     if (World* w = World::Current())
@@ -169,41 +175,53 @@ bool GroupsAllow(const GameObject& o, bool forClick) {
     return true;
 }
 
-// The topmost shown image under the point: canvases by sorting order, and
-// within one canvas later objects draw over earlier ones.
-// The lists a lookup fills are kept, so that a touch allocates nothing once
-// they have room (lookups run on the game thread, one at a time).
-struct LookupLists {
-    std::vector<Canvas*> canvases;
-    std::vector<Image*> images;
-};
-LookupLists& Lists() {
-    static LookupLists lists;
-    return lists;
+// The topmost shown image under the point: canvases by sorting order (equal
+// orders in scene order), and within one canvas later objects draw over
+// earlier ones. Canvases and images come from the world's lists of live ones;
+// an image counts under every screen canvas above it, as drawn.
+// The list a lookup fills is kept, so that a touch allocates nothing once it
+// has room (lookups run on the game thread, one at a time).
+std::vector<Canvas*>& SortedCanvases() {
+    static std::vector<Canvas*> canvases;
+    return canvases;
 }
 
 Image* ImageAt(World& w, Vec2 screen) {
     const int sw = w.input().screenWidth, sh = w.input().screenHeight;
-    std::vector<Canvas*>& canvases = Lists().canvases;
-    std::vector<Image*>& images = Lists().images;
+    std::vector<Canvas*>& canvases = SortedCanvases();
     canvases.clear();
-    w.FindObjectsOfType(canvases);
-    // Stable, in place: equal orders keep the hierarchy's order. A handful
-    // of canvases, so an insertion sort.
+    for (Component* c : SceneList::Of<Canvas>(w).Ordered()) {
+        auto* canvas = static_cast<Canvas*>(c);
+        if (canvas->renderMode != RenderMode::WorldSpace) canvases.push_back(canvas);
+    }
+    // Stable, in place: equal orders keep the scene's order. A handful of
+    // canvases, so an insertion sort.
     for (size_t i = 1; i < canvases.size(); ++i)
         for (size_t j = i; j > 0 && canvases[j]->sortingOrder < canvases[j - 1]->sortingOrder; --j)
             std::swap(canvases[j], canvases[j - 1]);
+    // The last hit in draw order: the highest canvas rank, then the latest
+    // image in scene order (the list's order).
     Image* top = nullptr;
-    for (Canvas* c : canvases) {
-        if (c->renderMode == RenderMode::WorldSpace) continue;
-        Vec2 p = c->ScreenToCanvas(screen, sw, sh);
-        images.clear();
-        c->gameObject().GetComponentsInChildren(images, false);
-        for (Image* img : images) {
-            auto* rt = img->gameObject().GetComponent<RectTransform>();
-            if (!img->enabled() || !rt || !rt->CanvasRect().Contains(p)) continue;
-            if (img->color.a <= 0.01f || !GroupsAllow(img->gameObject(), false)) continue;
+    size_t topRank = 0;
+    for (Component* m : SceneList::Of<Image>(w).Ordered()) {
+        auto* img = static_cast<Image*>(m);
+        if (img->color.a <= 0.01f) continue;
+        RectTransform* rt = nullptr;
+        bool looked = false;
+        for (const Transform* t = &img->transform(); t; t = t->parent()) {
+            const GameObject* o = &t->gameObject();
+            size_t rank = 0;
+            while (rank < canvases.size() && &canvases[rank]->gameObject() != o) ++rank;
+            if (rank == canvases.size() || rank + 1 < topRank) continue;
+            if (!looked) {
+                looked = true;
+                rt = img->gameObject().GetComponent<RectTransform>();
+                if (rt && !GroupsAllow(img->gameObject(), false)) rt = nullptr;
+            }
+            if (!rt) break;
+            if (!rt->CanvasRect().Contains(canvases[rank]->ScreenToCanvas(screen, sw, sh))) continue;
             top = img;
+            topRank = rank + 1;
         }
     }
     return top;

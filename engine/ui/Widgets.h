@@ -121,6 +121,9 @@ class Image : public Component {
     FillMethod fillMethod = FillMethod::Horizontal;
     float fillAmount = 1;
     float cornerRadius = 0;  // canvas units; rounded panels and buttons
+    // A touch target while enabled: on the world's list of images (SceneList).
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 // A click target: calls its bindings (kept in scene data and cloned with

@@ -114,7 +114,8 @@ TEST(UiInput, AClickIsAPressAndAReleaseOnTheSameShownButton) {
 
 // The button hit is the one drawn on top: canvases by sorting order, equal
 // orders in hierarchy order, and within a canvas later (and child) objects
-// over earlier ones; switching things off and on keeps that order.
+// over earlier ones; switching things off and on keeps that order, and moving
+// them to another parent or another place among their siblings follows it.
 TEST(UiInput, TheTopmostButtonInDrawOrderTakesTheTouch) {
     UiWorld u;  // "Canvas", order 0, made first
     eng::World& w = *u.world;
@@ -165,6 +166,15 @@ TEST(UiInput, TheTopmostButtonInDrawOrderTakesTheTouch) {
     check({{"switched back on, the overlay is on top again", {540, 960}, over},
            {"and the first canvas below it", {1000, 100}, under},
            {"and its child over it", {600, 1020}, badge}});
+
+    // Moved to a canvas in front, a button takes the place of its new parent's
+    // last child; moved to the end of its siblings, the earlier one is on top.
+    behind->transform().SetParent(&front.transform(), false);
+    check({{"moved in front of the first canvas", {1000, 100}, behind},
+           {"over its new elder sibling", {140, 960}, behind}});
+    ahead->transform().SetAsLastSibling();
+    check({{"the elder moved last is on top again", {140, 960}, ahead},
+           {"and the other still over the first canvas", {1000, 100}, behind}});
 
     testing_support::AllocationScope touches;
     for (Vec2 at : {Vec2{540, 960}, Vec2{600, 1020}, Vec2{140, 960}, Vec2{1000, 100}})
