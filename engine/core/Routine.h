@@ -26,6 +26,10 @@ class Routine {
         co::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { std::terminate(); }
+        // Frames come from kept blocks: a routine started mid-run (a power's
+        // timer, a trail) allocates nothing once one of its size has ended.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* p, std::size_t size) noexcept;
     };
     using Handle = co::coroutine_handle<promise_type>;
 

@@ -54,6 +54,9 @@ World::World(Services services) : services_(services), previous_(g_current) {
     calls_.reserve(2048);  // every pooled coin and obstacle keeps a repeating check
     routines_.reserve(64);
     mergeScratch_.reserve(256);
+    // Swapped with the physics' list each step: both keep room for a shift of
+    // the origin, which moves every watched transform at once.
+    moved_.reserve(2048);
 }
 
 World::~World() {

@@ -59,7 +59,7 @@ PhysicsWorld::PhysicsWorld(float slabDepth)
     bodyVolumes_.reserve(512);
     for (auto& l : bodyByLayer_) l.reserve(256);
     fresh_.reserve(256);
-    moved_.reserve(256);
+    moved_.reserve(2048);  // swapped with the world's list, which has as much room
     bodies_.reserve(256);  // coins in flight to the runner are bodies too
     contacts_.reserve(256);
     contactTable_.assign(512, kNoContact);

@@ -1,6 +1,7 @@
 // The frames of a run on the real track, through the scenario driver with its
 // own journal on: once the run is under way, a frame that makes no object
-// (nor starts one made the frame before) allocates nothing.
+// (nor starts one made the frame before) allocates nothing, and neither does
+// switching a power on.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -33,8 +34,12 @@ TEST(SteadyFrames, RealTrackAllocatesOnlyWhereAnObjectIsMade) {
     int counted = 0;
     bool madeLast = false;
     for (int f = 0; f < 45 * 60; ++f) {
-        if (f % 450 == 0)
+        if (f % 450 == 0) {
+            // Switching the powers on (timers, the coin trail's routine) counts too.
+            testing_support::AllocationScope calls;
             for (const std::string& line : powers) driver.RunLine(line);
+            if (f >= 15 * 60) allocations += calls.count();
+        }
         eng::World* w = eng::World::Current();
         ASSERT_NE(w, nullptr);
         const size_t objects = w->objectCount();
