@@ -566,7 +566,8 @@ class SqlitePrefStore final : public PrefStore {
             if (logBytes_[active_] > 0) active_ ^= 1;
         }
 
-        int rc = sqlite3_exec(db_.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        // Kept statements: a commit parses no SQL, so it allocates nothing.
+        int rc = Step(begin_.get());
         if (rc == SQLITE_OK && clear) rc = Step(delAll_.get());
         for (std::size_t n = 0; n < count && rc == SQLITE_OK; ++n) rc = Write(staged_[n]);
         if (rc == SQLITE_OK) {
@@ -574,7 +575,7 @@ class SqlitePrefStore final : public PrefStore {
             rc = sqlite3_bind_int64(setSeq_.get(), 1, static_cast<sqlite3_int64>(upTo));
             if (rc == SQLITE_OK) rc = Step(setSeq_.get());
         }
-        if (rc == SQLITE_OK) rc = sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) rc = Step(commit_.get());
 
         std::lock_guard lock(mu_);
         if (rc != SQLITE_OK) {
@@ -794,7 +795,7 @@ class SqlitePrefStore final : public PrefStore {
     // dbMu_ before mu_ when both are taken. dbMu_: the connection and its statements.
     std::mutex dbMu_;
     Db db_;  // declared before the statements so they are finalized first
-    Stmt put_, del_, delAll_, all_, setSeq_;
+    Stmt put_, del_, delAll_, all_, setSeq_, begin_, commit_;
     std::vector<Staged> staged_;
     int walPages_ = 0;  // pages in the WAL after the last commit
 
@@ -959,6 +960,9 @@ SqlitePrefStore::OpenOutcome SqlitePrefStore::OpenDb() {
         return o;
     }
     sqlite3* db = db_.get();
+    // Room made once for the small buffers statements build (records, keys),
+    // so that a commit takes no memory from the heap.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_LOOKASIDE, nullptr, 2048, 64);
     // Until the file is known to be ours, closing it must not fold or remove its -wal.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
@@ -1001,6 +1005,8 @@ SqlitePrefStore::OpenOutcome SqlitePrefStore::OpenDb() {
         return Fail(rc);
     if (fresh && (rc = PrepareAll()) != SQLITE_OK) return Fail(rc);
     if ((rc = Prepare(db, kSetLogSeqSql, &setSeq_)) != SQLITE_OK) return Fail(rc);
+    if ((rc = Prepare(db, "BEGIN IMMEDIATE", &begin_)) != SQLITE_OK) return Fail(rc);
+    if ((rc = Prepare(db, "COMMIT", &commit_)) != SQLITE_OK) return Fail(rc);
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return {OpenResult::Ok, {}};
 }
