@@ -145,7 +145,7 @@ eng::GameObject* _DailyChallengeManager::GetAlphabet() {
         eng::Log::Error("daily word: no letter object for position " + std::to_string(at));
         return nullptr;
     }
-    eng::GameObject& letter = world().Instantiate(*tmpl);
+    eng::GameObject& letter = letters_.Take(world(), *tmpl);
     letter.name = std::to_string(at);
     return &letter;
 }

@@ -5,6 +5,7 @@
 #include "engine/core/Object.h"
 #include "engine/render/RenderData.h"
 #include "engine/ui/Widgets.h"
+#include "game/track/ObjectPooling.h"
 
 // One word of the daily list.
 struct Words {
@@ -58,4 +59,5 @@ class _DailyChallengeManager : public eng::Component {
     void Paint(const eng::Ref<eng::Image>& slot, size_t i, bool collected) const;
     static void ShowSlots(const std::vector<eng::Ref<eng::Image>>& slots, size_t n);
     static inline eng::Ref<_DailyChallengeManager> instance_;
+    CopyPool letters_;  // the dropped letters, taken again once given back
 };

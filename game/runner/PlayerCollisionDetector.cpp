@@ -15,6 +15,7 @@
 #include "game/progression/_DailyChallengeManager.h"
 #include "game/runner/CameraFollowScript.h"
 #include "game/runner/PlayerScript.h"
+#include "game/track/ObjectPooling.h"
 #include "game/ui/GamePlayGUI.h"
 #include "game/ui/HudController.h"
 
@@ -91,7 +92,7 @@ void PlayerCollisionDetector::TakePower(const TimedPower& row, eng::GameObject& 
     ShowSaveParticle();
     if (gm && row.missionKey) MissionCount(row.missionKey, gm->*row.missionCounter);
     if (sound) sound->Play_OneShot(sound->_Slide);
-    world().Destroy(pickup);
+    GiveBack(pickup);
 }
 
 void PlayerCollisionDetector::OnTriggerEnter(eng::GameObject& other) {
@@ -159,7 +160,7 @@ void PlayerCollisionDetector::OnTriggerEnter(eng::GameObject& other) {
                 if (eng::GameObject* panel = daily->dailyChallengePanel.get())
                     panel->SetActive(true);
             Invoke<&PlayerCollisionDetector::DisableDailyChallengePopUp>(2.5f);
-            world().Destroy(other);
+            GiveBack(other);
             break;
         }
     }

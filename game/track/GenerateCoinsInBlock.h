@@ -4,6 +4,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "game/track/ItemType.h"
+#include "game/track/ObjectPooling.h"
 
 class BlockScript;
 
@@ -42,6 +43,8 @@ class PowerUpGenerator : public eng::Component {
     static PowerUpGenerator* instance() { return instance_.get(); }
 
     std::vector<eng::ObjectRef> powerUps;
+    // The dropped copies, taken again once given back.
+    CopyPool drops;
 
     void Awake() override;
 

@@ -101,7 +101,42 @@ void DestroyPowerUp::Start() {
 void DestroyPowerUp::CheckForCameraPosition() {
     if (!BehindCamera(*this)) return;
     eng::Transform* parent = transform().parent();
-    world().Destroy(parent ? parent->gameObject() : gameObject());
+    GiveBack(parent ? parent->gameObject() : gameObject());
+}
+
+ENG_DEFINE_COMPONENT(PooledCopy) {}
+
+void GiveBack(eng::GameObject& o) {
+    if (o.GetComponent<PooledCopy>())
+        o.SetActive(false);
+    else
+        o.world().Destroy(o);
+}
+
+eng::GameObject& CopyPool::Take(eng::World& w, const eng::GameObject& tmpl, eng::Vec3 at,
+                                eng::Quat rotation) {
+    for (size_t i = 0; i < kept_.size();) {
+        eng::GameObject* copy = kept_[i].copy.get();
+        if (!copy || copy->destroyPending()) {
+            kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(i));  // gone with a scene
+            continue;
+        }
+        if (kept_[i].tmpl == &tmpl && !copy->activeSelf()) {
+            copy->transform().SetPosition(at);
+            copy->transform().SetRotation(rotation);
+            copy->SetActive(true);
+            return *copy;
+        }
+        ++i;
+    }
+    eng::GameObject& copy = w.Instantiate(tmpl, at, rotation);
+    copy.AddComponent<PooledCopy>();
+    kept_.push_back({&tmpl, &copy});
+    return copy;
+}
+
+eng::GameObject& CopyPool::Take(eng::World& w, const eng::GameObject& tmpl) {
+    return Take(w, tmpl, tmpl.transform().position(), tmpl.transform().rotation());
 }
 
 ENG_DEFINE_COMPONENT(DestroyOnStart) {}

@@ -51,8 +51,40 @@ class DestroyObstacle : public eng::Component {
     void OnDisable() override;
 };
 
-// On a child of a dropped pickup (not pooled): destroys the pickup once the
-// camera has passed it.
+// On a copy a CopyPool made: given back, it is switched off for the next
+// Take instead of being destroyed.
+class PooledCopy : public eng::Component {
+    ENG_COMPONENT(PooledCopy, eng::Component)
+};
+
+// Ends a pickup's part in the run: a pooled copy goes back to its pool
+// (switched off), anything else is destroyed.
+void GiveBack(eng::GameObject& o);
+
+// Copies of templates made on request (the drops of a run) and handed out
+// again once given back, so that a drop allocates nothing after the first
+// few. A copy of the pool starts empty.
+class CopyPool {
+  public:
+    CopyPool() { kept_.reserve(16); }
+    CopyPool(const CopyPool&) : CopyPool() {}
+    CopyPool& operator=(const CopyPool&) = delete;
+
+    // A copy of `tmpl` at `at`, active: one given back earlier, or a new one.
+    eng::GameObject& Take(eng::World& w, const eng::GameObject& tmpl, eng::Vec3 at,
+                          eng::Quat rotation);
+    // The same where the template itself stands.
+    eng::GameObject& Take(eng::World& w, const eng::GameObject& tmpl);
+
+  private:
+    struct Kept {
+        eng::ObjectRef tmpl, copy;
+    };
+    std::vector<Kept> kept_;
+};
+
+// On a child of a dropped pickup, a car or a moving train: gives the object
+// back (GiveBack) once the camera has passed it.
 class DestroyPowerUp : public eng::Component {
     ENG_COMPONENT(DestroyPowerUp, eng::Component)
   public:

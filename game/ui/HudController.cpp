@@ -119,7 +119,7 @@ void HudController::PowerUpCreate() {
     size_t pick =
         static_cast<size_t>(eng::Random::Range(0, static_cast<int>(gen->powerUps.size())));
     if (eng::GameObject* tmpl = gen->powerUps[pick].get())
-        world().Instantiate(*tmpl, drop, eng::Quat::identity());
+        gen->drops.Take(world(), *tmpl, drop, eng::Quat::identity());
 }
 
 void HudController::PauseRun() {

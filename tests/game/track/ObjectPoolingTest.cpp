@@ -189,6 +189,40 @@ TEST(DestroyPowerUp, DestroysAPassedPickupWithinASecond) {
     EXPECT_FALSE(ahead);
 }
 
+// Drops come from a CopyPool: one passed by the camera goes back to it and is
+// the next drop of its kind, placed anew; a kind still out gets a new copy.
+// A copy made elsewhere is still destroyed, and a drop taken again once there
+// are copies of every kind allocates nothing.
+TEST(CopyPool, APassedDropIsTheNextOneOfItsKindAndOthersAreDestroyed) {
+    TrackWorld t;
+    t.CameraAt(100);
+    const GameObject& magnet = *scene::FindSpawnTemplate(t.w, "MagnetPower");
+    CopyPool pool;
+    GameObject& first = pool.Take(t.w, magnet, {0, 0, 90}, eng::Quat::identity());
+    eng::ObjectRef loose = &t.w.Instantiate(magnet, {8, 0, 90}, eng::Quat::identity());
+    t.Seconds(1.1f);
+    EXPECT_FALSE(first.activeSelf()) << "given back when passed";
+    EXPECT_FALSE(loose) << "not from a pool: destroyed";
+
+    GameObject& again = pool.Take(t.w, magnet, {0, 0, 150}, eng::Quat::identity());
+    EXPECT_EQ(&again, &first);
+    EXPECT_TRUE(again.activeInHierarchy());
+    EXPECT_EQ(again.transform().position().z, 150.0f);
+    GameObject& second = pool.Take(t.w, magnet, {8, 0, 150}, eng::Quat::identity());
+    EXPECT_NE(&second, &first) << "the first one is still out";
+
+    t.CameraAt(200);
+    t.Seconds(1.1f);
+    testing_support::AllocationScope drops;
+    for (int i = 0; i < 4; ++i) {
+        GameObject& d = pool.Take(t.w, magnet, {0, 0, 300}, eng::Quat::identity());
+        t.Frames(1);
+        GiveBack(d);
+        t.Frames(1);
+    }
+    EXPECT_EQ(drops.count(), 0u);
+}
+
 TEST(DestroyOnStart, RemovesItsObjectAsSoonAsItIsMade) {
     TrackWorld t(false);
     eng::ObjectRef o;
