@@ -264,7 +264,11 @@ void WorldPass::Draw(eng::World& world, const eng::Camera& cam, const CameraBasi
     glDepthMask(GL_FALSE);
     DrawBatches(true);
 
-    sparks_.Update(world, std::min(world.time().deltaTime, kFrameDtMax));
+    // The sparks move on once a world frame, however often it is drawn.
+    const int64_t frame = world.time().frameCount;
+    const float dt = frame != sparkFrame_ ? std::min(world.time().deltaTime, kFrameDtMax) : 0.0f;
+    sparkFrame_ = frame;
+    sparks_.Update(world, dt);
     DrawSparks();
     glDepthMask(GL_TRUE);
     glDisable(GL_CULL_FACE);

@@ -100,6 +100,7 @@ class WorldPass {
     bool merge_ = true;
 
     eng::SparkField sparks_;
+    int64_t sparkFrame_ = -1;  // the world frame the sparks last moved in
     std::vector<float> sparkStaging_;
 };
 

@@ -388,5 +388,27 @@ TEST_F(RenderTest, SmallMeshesDrawnTogetherLookAsWhenDrawnApart) {
     }
 }
 
+TEST_F(RenderTest, AFrameDrawnTwiceLooksTheSame) {
+    // Sparks before the camera: drawing again without a world frame between
+    // moves nothing, sparks included (tools draw a frame with and without
+    // its widgets).
+    h_.Run("frames 2");
+    eng::Camera* cam = eng::Camera::main();
+    ASSERT_NE(cam, nullptr);
+    const eng::Transform& ct = cam->transform();
+    eng::GameObject& o = h_.world().CreateObject("TestSparkle");
+    o.transform().SetPosition(ct.position() + ct.rotation().Rotate({0, 0, 1}) * 6.0f);
+    auto* e = o.AddComponent<eng::ParticleEmitter>();
+    e->emit = true;
+    e->rate = 600;
+    h_.Run("frames 1");
+    h_.Draw(true, false);
+    h_.Run("frames 1");
+    const Picture first = h_.Draw(true, false);
+    ASSERT_EQ(h_.stats().sparkDraws, 1);
+    const Picture again = h_.Draw(true, false);
+    EXPECT_EQ(DifferingShare(first, again, {0, 0, first.width, first.height}, 0), 0.0);
+}
+
 }  // namespace
 }  // namespace testing_support
