@@ -474,6 +474,15 @@ struct SimDriver::Impl {
         return j;
     }
 
+    // A finger at `at` presses `b`: the point is in the window and nothing
+    // drawn over it takes the tap.
+    static bool TappableAt(eng::World& w, eng::Button& b, eng::Vec2 at) {
+        const eng::InputState& in = w.input();
+        const bool inWindow = at.x >= 0 && at.y >= 0 && at.x < static_cast<float>(in.screenWidth) &&
+                              at.y < static_cast<float>(in.screenHeight);
+        return inWindow && eng::EventSystem::ButtonAt(w, at) == &b;
+    }
+
     // Every button active in the hierarchy: what its scene binding calls,
     // whether it shows, takes clicks, and would get a tap at its centre.
     static json ButtonsJson(eng::World& w) {
@@ -485,8 +494,7 @@ struct SimDriver::Impl {
             eng::Rect r;
             const bool placed = eng::EventSystem::ScreenRectOf(w, o, r);
             const bool shown = eng::EventSystem::Shown(o);
-            const bool reachable =
-                shown && placed && eng::EventSystem::ButtonAt(w, r.center()) == b;
+            const bool reachable = shown && placed && TappableAt(w, *b, r.center());
             out.push_back(
                 {{"name", o.name},
                  {"handler", b->onClick.empty() ? std::string() : b->onClick[0].Handler()},
@@ -561,7 +569,7 @@ struct SimDriver::Impl {
             auto* b = o.GetComponent<eng::Button>();
             eng::Rect r;
             if (!b || !eng::EventSystem::ScreenRectOf(w, o, r)) return;
-            const bool reachable = eng::EventSystem::ButtonAt(w, r.center()) == b;
+            const bool reachable = TappableAt(w, *b, r.center());
             if (!pick || reachable) {
                 pick = b;
                 pickReachable = reachable;

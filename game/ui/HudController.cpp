@@ -133,6 +133,10 @@ bool HudController::PausePanelUp() const {
     return p && p->activeSelf();
 }
 
+void HudController::ShowSideControls(bool shown) {
+    eng::SetActive(sideControls, shown);
+}
+
 void HudController::PauseCallBack() {
     // The pause board is up: the run is paused already, one pause at a time.
     if (PauseScreenScript* board = PauseScreenScript::Instance(); board && board->isIn()) return;

@@ -35,6 +35,9 @@ class HudController : public BaseMenu {
     eng::ObjectRef pauseTimer;
     eng::ObjectRef wordPannel;
     eng::Ref<eng::Text> unicronPurchaseNo;
+    // The pause button and the ride counter: out of use while the pause
+    // board is in.
+    eng::ObjectRef sideControls;
 
     void ShowMagnetPowerUpBar(float value);
     void ShowDoubleCoinsPowerUpBar(float value);
@@ -52,6 +55,9 @@ class HudController : public BaseMenu {
     // still and the jetpack's loop stops.
     void PauseRun();
     bool PausePanelUp() const;
+    // Hides the side controls while the pause board is in, and brings them
+    // back as they were.
+    void ShowSideControls(bool shown);
     void ResumeCallBack();
     void HomeCallBack();
     void ReStart();

@@ -74,12 +74,15 @@ void PauseScreenScript::BringItForward() {
     eng::SetActive(look, true);
     in_ = true;
     Pressable(true);
+    // The HUD's pause button and ride counter would do nothing over it.
+    if (HudController* hud = HudController::Instance()) hud->ShowSideControls(false);
     Move(kForward, eng::Ease::EaseOutBack);
 }
 
 void PauseScreenScript::SendItBack() {
     in_ = false;
     Pressable(false);
+    if (HudController* hud = HudController::Instance()) hud->ShowSideControls(true);
     Move(kBack, eng::Ease::EaseInBack);
 }
 

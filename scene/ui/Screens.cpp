@@ -255,7 +255,11 @@ BaseMenu* Hud(eng::World& w) {
     GameObject& marker = Rect(w, root, "HighScoreMarker", {0.5f, 1}, {57, -100}, {220, 34});
     Label(w, marker, "Text", "BEAT YOUR BEST!", 22, kGold);
     binding->highScoreText = marker;
-    MakeButton<&HudController::PauseCallBack>(w, root, "PauseButton", "II", {1, 1}, {-48, -48},
+    // The pause button and the ride counter, which the pause board puts out
+    // of use (and would reach into) while it is in.
+    GameObject& side = Fill(w, root, "SideControls");
+    s.sideControls = side;
+    MakeButton<&HudController::PauseCallBack>(w, side, "PauseButton", "II", {1, 1}, {-48, -48},
                                               {70, 70}, kBlue, &s);
 
     // Power-up bars down the left side, one pill under another.
@@ -302,9 +306,14 @@ BaseMenu* Hud(eng::World& w) {
     s.magnetText = notice("MagnetText", "MAGNET!", kRed);
     s.dailyChallengePopUp = notice("LetterPopUp", "LETTER FOUND!", kGreen);
     s.doubleTapGamePlayIcon = Rect(w, root, "DoubleTapIcon", {1, 0}, {-70, 150}, {90, 90});
-    GameObject& badge = Rect(w, root, "UnicornBadge", {1, 0}, {-70, 260}, {110, 60});
+    // The rides owned: the ride's picture, then the count.
+    GameObject& badge = Rect(w, side, "UnicornBadge", {1, 0}, {-74, 260}, {118, 60});
     Paint(badge, kShade, 30);
-    s.unicronPurchaseNo = &Label(w, badge, "Count", "0", 30, kWhite);
+    Paint(Rect(w, badge, "RideIcon", {0, 0.5f}, {30, 0}, {48, 48}), kWhite).sprite =
+        art::Picture(art::PictureId::icon_unicorn);
+    GameObject& count = Rect(w, badge, "Count", {1, 0.5f}, {-32, 0}, {56, 56});
+    s.unicronPurchaseNo = &Label(w, count, "Text", "0", 30, kWhite);
+    s.unicronPurchaseNo->bold = true;
     // The counter opens the ride buyer popup.
     badge.AddComponent<eng::Button>()->Bind<&HudController::OpenDoubleTapPopUp>(&s);
     root.AddComponent<DoubleTapGesture>();

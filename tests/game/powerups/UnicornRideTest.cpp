@@ -10,6 +10,7 @@
 #include "game/data/GameStats.h"
 #include "game/powerups/DoubleTapPowerController.h"
 #include "game/powerups/PlayerPowerManager.h"
+#include "scene/art/ArtIds.h"
 #include "tests/game/runner/LiveRun.h"
 
 namespace {
@@ -147,6 +148,33 @@ TEST(UnicornRide, WithNoneOwnedARequestShowsTheCounter) {
     EXPECT_TRUE(t.Shown(t.hud().numberofUnicornIcon));
     t.Seconds(2.5f);
     EXPECT_FALSE(t.Shown(t.hud().numberofUnicornIcon));
+}
+
+TEST(UnicornRide, TheCounterShowsTheRidesPictureBesideTheCount) {
+    Ride t(2);
+    t.Seconds(7);  // past the start's blink
+    t.hud().DoubleTapBuyerPopUpActive();
+    eng::GameObject* badge = t.hud().numberofUnicornIcon.get();
+    ASSERT_TRUE(badge && badge->activeInHierarchy());
+    eng::Rect inBadge, icon, count;
+    ASSERT_TRUE(eng::EventSystem::ScreenRectOf(t.w(), *badge, inBadge));
+    const eng::Image* picture = nullptr;
+    std::vector<eng::Image*> images;
+    badge->GetComponentsInChildren(images, false);
+    for (eng::Image* img : images)
+        if (img->sprite && img->sprite == scene::art::Picture(scene::art::PictureId::icon_unicorn))
+            picture = img;
+    ASSERT_NE(picture, nullptr) << "the counter says what it counts";
+    ASSERT_TRUE(eng::EventSystem::ScreenRectOf(t.w(), picture->gameObject(), icon));
+    eng::Text* text = t.hud().unicronPurchaseNo.get();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text, "2");
+    ASSERT_TRUE(eng::EventSystem::ScreenRectOf(t.w(), text->gameObject(), count));
+    for (const eng::Rect* r : {&icon, &count}) {
+        EXPECT_GE(r->x, inBadge.x);
+        EXPECT_LE(r->x + r->width, inBadge.x + inBadge.width);
+    }
+    EXPECT_LE(icon.x + icon.width, count.x) << "the picture, then the count";
 }
 
 TEST(UnicornRide, ADoubleTapOnThePlayAreaAsksOnceAndATapOnAButtonIsNone) {
