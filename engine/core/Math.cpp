@@ -7,9 +7,16 @@ Quat Quat::Euler(float xDeg, float yDeg, float zDeg) {
         float h = deg * kDeg2Rad * 0.5f, s = std::sin(h);
         return Quat{ax * s, ay * s, az * s, std::cos(h)};
     };
-    // Most turns are about one axis: a zero angle costs no trigonometry.
-    Quat q = yDeg != 0 ? axis(yDeg, 0, 1, 0) : identity();
-    if (xDeg != 0) q = q * axis(xDeg, 1, 0, 0);
+    // Most turns are about one axis: a zero angle costs no trigonometry, and
+    // the first turn needs no product (identity times a turn gives exactly the
+    // turn with plain zeros, which is what is built).
+    auto first = [](float deg, int a) {
+        const float h = deg * kDeg2Rad * 0.5f, s = std::sin(h);
+        return Quat{a == 0 ? s : 0.0f, a == 1 ? s : 0.0f, a == 2 ? s : 0.0f, std::cos(h)};
+    };
+    if (yDeg == 0 && xDeg == 0) return zDeg != 0 ? first(zDeg, 2) : identity();
+    Quat q = yDeg != 0 ? axis(yDeg, 0, 1, 0) : first(xDeg, 0);
+    if (yDeg != 0 && xDeg != 0) q = q * axis(xDeg, 1, 0, 0);
     if (zDeg != 0) q = q * axis(zDeg, 0, 0, 1);
     return q;
 }

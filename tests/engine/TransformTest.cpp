@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -150,6 +152,32 @@ TEST_F(TransformTest, MovedWatchedTransformsAreReportedOnce) {
     coin.transform().Watch(false);
     track.transform().SetLocalPosition({0, 0, 7});
     EXPECT_EQ(takeNames(), Names{});
+}
+
+// Euler angles are turns about y, then x, then z: the product of the turns
+// of the angles that are not zero, bit for bit however it is worked out
+// (scenario output must not move by a rounding).
+TEST(QuatEuler, EqualsTheProductOfItsAxisTurnsExactly) {
+    auto turn = [](float deg, Vec3 axis) {
+        const float h = deg * eng::kDeg2Rad * 0.5f, s = std::sin(h);
+        return Quat{axis.x * s, axis.y * s, axis.z * s, std::cos(h)};
+    };
+    auto same = [](const Quat& a, const Quat& b) {
+        return std::memcmp(&a, &b, sizeof(Quat)) == 0;
+    };
+    const float angles[] = {0, 12.5f, -40, 90, 181, -359};
+    for (float x : angles)
+        for (float y : angles)
+            for (float z : angles) {
+                SCOPED_TRACE(testing::Message() << x << " " << y << " " << z);
+                const Quat want =
+                    Quat::identity() * turn(y, {0, 1, 0}) * turn(x, {1, 0, 0}) * turn(z, {0, 0, 1});
+                Quat sparse = y != 0 ? turn(y, {0, 1, 0}) : Quat::identity();
+                if (x != 0) sparse = sparse * turn(x, {1, 0, 0});
+                if (z != 0) sparse = sparse * turn(z, {0, 0, 1});
+                EXPECT_TRUE(same(Quat::Euler(x, y, z), sparse));
+                EXPECT_NEAR(Quat::Euler(x, y, z).w, want.w, 1e-6f);
+            }
 }
 
 }  // namespace
