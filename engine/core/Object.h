@@ -369,11 +369,30 @@ T* GameObject::AddComponent() {
     return static_cast<T*>(AddComponent(std::make_unique<T>()));
 }
 
+namespace detail {
+// `c` as a T, or nothing. A type that declares its own record (ENG_COMPONENT)
+// is checked against the records' chain of bases, which is cheaper than a
+// dynamic_cast and gives the same answer; any other type is cast.
+template <class T>
+T* ComponentAs(Component* c) {
+    if constexpr (requires { typename T::Self; }) {
+        if constexpr (std::is_same_v<typename T::Self, T>) {
+            static_assert(std::is_base_of_v<typename T::Super, T>);
+            return c->GetType().IsA(T::StaticType()) ? static_cast<T*>(c) : nullptr;
+        } else {
+            return dynamic_cast<T*>(c);
+        }
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
+}  // namespace detail
+
 template <class T>
 T* GameObject::GetComponent() const {
     for (auto& c : components_)
         if (!c->dead_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = detail::ComponentAs<T>(c.get())) return t;
     return nullptr;
 }
 
@@ -391,7 +410,7 @@ void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInact
     if (!includeInactive && !activeInHierarchy_) return;
     for (auto& c : components_)
         if (!c->dead_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = detail::ComponentAs<T>(c.get())) out.push_back(t);
     for (auto* child : transform_.children_) child->GetComponentsInChildren(out, includeInactive);
 }
 
