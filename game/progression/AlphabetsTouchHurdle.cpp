@@ -26,9 +26,9 @@ void AlphabetsTouchHurdle::OnTriggerEnter(eng::GameObject& other) {
     // read afresh at the new place instead of swept across what lies between
     // (a barricade there would clear the letter). A train behind another one
     // sends the letter on in front of that one in turn.
-    std::vector<eng::Collider*> volumes;
-    gameObject().GetComponentsInChildren<eng::Collider>(volumes);
-    for (eng::Collider* v : volumes)
+    volumes_.list.clear();  // kept: a letter moved again allocates nothing
+    gameObject().GetComponentsInChildren<eng::Collider>(volumes_.list);
+    for (eng::Collider* v : volumes_.list)
         if (v->enabled()) {
             v->SetEnabled(false);
             v->SetEnabled(true);

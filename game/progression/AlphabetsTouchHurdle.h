@@ -1,5 +1,11 @@
 #pragma once
+#include <vector>
+
 #include "engine/core/Object.h"
+
+namespace eng {
+class Collider;
+}
 
 // On each letter of the daily word dropped on the track: a letter that lands
 // in a train goes to the train's lane in front of its nose, where the runner
@@ -13,4 +19,13 @@ class AlphabetsTouchHurdle : public eng::Component {
     static constexpr float kBeforeNose = 16;
 
     void OnTriggerEnter(eng::GameObject& other) override;
+
+  private:
+    // Room for a letter's volumes, made with the component (copies too).
+    struct Volumes {
+        std::vector<eng::Collider*> list;
+        Volumes() { list.reserve(4); }
+        Volumes(const Volumes&) : Volumes() {}
+        Volumes& operator=(const Volumes&) = delete;
+    } volumes_;
 };

@@ -117,6 +117,9 @@ void _DailyChallengeManager::Initialize_Challenge_Data() {
         return;
     }
     word = &_AllWords[static_cast<size_t>(currentChallenge)];
+    // A copy of each letter up front: a drop in play makes no object.
+    for (const eng::ObjectRef& r : word->CollectableAlphabets)
+        if (const eng::GameObject* tmpl = r.get()) letters_.Keep(world(), *tmpl);
     const size_t n = word->Alphabets.size();
     std::vector<bool> stored = BoolPrefs::GetBoolArray(kPicked);
     IsAlphabetPicked = stored.empty() ? word->IsAlphabetPicked : stored;

@@ -96,6 +96,9 @@ ENG_DEFINE_COMPONENT(PowerUpGenerator) {}
 
 void PowerUpGenerator::Awake() {
     instance_ = this;
+    // A copy of each kind up front: a drop in play makes no object.
+    for (const eng::ObjectRef& r : powerUps)
+        if (const eng::GameObject* tmpl = r.get()) drops.Keep(world(), *tmpl);
 }
 
 ENG_DEFINE_COMPONENT(MoveableTrainGenerator) {}

@@ -135,6 +135,18 @@ eng::GameObject& CopyPool::Take(eng::World& w, const eng::GameObject& tmpl, eng:
     return copy;
 }
 
+void CopyPool::Keep(eng::World& w, const eng::GameObject& tmpl) {
+    for (const Kept& k : kept_)
+        if (k.tmpl == &tmpl && k.copy) return;
+    // Switched off before the scope closes: it wakes when first taken.
+    eng::World::BuildScope scope(w);
+    eng::GameObject& copy = w.Instantiate(tmpl, tmpl.transform().position(),
+                                          tmpl.transform().rotation());
+    copy.AddComponent<PooledCopy>();
+    copy.SetActive(false);
+    kept_.push_back({&tmpl, &copy});
+}
+
 eng::GameObject& CopyPool::Take(eng::World& w, const eng::GameObject& tmpl) {
     return Take(w, tmpl, tmpl.transform().position(), tmpl.transform().rotation());
 }

@@ -75,6 +75,9 @@ class CopyPool {
                           eng::Quat rotation);
     // The same where the template itself stands.
     eng::GameObject& Take(eng::World& w, const eng::GameObject& tmpl);
+    // A switched-off copy made now for the first Take of its kind, unless
+    // the pool has one of that kind already.
+    void Keep(eng::World& w, const eng::GameObject& tmpl);
 
   private:
     struct Kept {

@@ -55,7 +55,7 @@ TEST(SteadyFrames, RealTrackAllocatesOnlyWhereAnObjectIsMade) {
         if (!exempt) allocations += n;
     }
     EXPECT_EQ(allocations, 0u) << "over " << counted << " frames";
-    EXPECT_LE(madeFrames, 3u) << "only the dropped power-ups are made in play";
+    EXPECT_EQ(madeFrames, 0u) << "drops come from their pools: nothing is made in play";
     out.str("");
     driver.RunLine("dump");
     EXPECT_NE(out.str().find("\"runState\":\"Playing\""), std::string::npos) << out.str();
