@@ -147,6 +147,9 @@ void BuildRunner(eng::World& w, GameObject& canvas) {
     auto* cam = camObj.AddComponent<eng::Camera>();
     cam->farClipPlane = 220;
     cam->fieldOfView = 60;
+    // A landscape window would see 92 degrees across at 60 up and down, the
+    // runner lost in a panorama: past 75 across the view narrows instead.
+    cam->maxHorizontalFov = 75;
     camObj.AddComponent<CameraFollowScript>()->target = player;
     // Touch swipes on phones; the pointer form serves a mouse on the desktop.
     camObj.AddComponent<SwipeController>()->SetEnabled(false);

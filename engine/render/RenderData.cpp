@@ -32,13 +32,21 @@ Camera* Camera::main() {
     return found;
 }
 
+float Camera::VerticalFov(float aspect) const {
+    if (maxHorizontalFov <= 0 || aspect <= 0) return fieldOfView;
+    const float tanY = std::tan(fieldOfView * kDeg2Rad * 0.5f);
+    const float widest = std::tan(maxHorizontalFov * kDeg2Rad * 0.5f) / aspect;
+    if (tanY <= widest) return fieldOfView;
+    return 2 * std::atan(widest) / kDeg2Rad;
+}
+
 Vec3 Camera::ScreenPointToRay(Vec2 pixel, int width, int height) const {
     const Transform& t = gameObject().transform();
     const Quat q = t.rotation();
     const Vec3 forward = q.Rotate({0, 0, 1});
     if (width <= 0 || height <= 0) return forward;
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
-    const float tanY = std::tan(fieldOfView * kDeg2Rad * 0.5f);
+    const float tanY = std::tan(VerticalFov(aspect) * kDeg2Rad * 0.5f);
     const float nx = 2 * pixel.x / static_cast<float>(width) - 1;
     const float ny = 2 * pixel.y / static_cast<float>(height) - 1;
     const Vec3 d =

@@ -57,13 +57,19 @@ struct RenderSettings {
 class Camera : public Component {
     ENG_COMPONENT(Camera, Component)
   public:
-    float fieldOfView = 60;
+    float fieldOfView = 60;  // vertical, in degrees
+    // Widest horizontal view, in degrees (0: no limit). A wide window then
+    // narrows the vertical view instead of spreading the scene thin.
+    float maxHorizontalFov = 0;
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;
     int cullingMask = -1;  // bit per layer
     Color backgroundColor{0.5f, 0.7f, 1.0f, 1.0f};
     // The first enabled camera on an active object tagged "MainCamera".
     static Camera* main();
+    // The vertical view drawn in a window of this aspect (width / height):
+    // `fieldOfView`, narrowed where the horizontal one would pass its limit.
+    float VerticalFov(float aspect) const;
     // The way through a window pixel (origin bottom left) of a `width` x
     // `height` view, from the camera's position: a unit direction.
     Vec3 ScreenPointToRay(Vec2 pixel, int width, int height) const;

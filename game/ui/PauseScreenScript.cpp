@@ -48,7 +48,7 @@ void PauseScreenScript::FaceCamera(eng::Camera& cam, int width, int height) {
     if (gameObject().transform().parent() != stage) gameObject().transform().SetParent(stage, false);
 
     const float aspect = width > 0 && height > 0 ? static_cast<float>(width) / height : 0.5625f;
-    const float halfH = kDepth * std::tan(cam.fieldOfView * eng::kDeg2Rad * 0.5f);
+    const float halfH = kDepth * std::tan(cam.VerticalFov(aspect) * eng::kDeg2Rad * 0.5f);
     const float halfW = halfH * aspect;
     // The board's own size: most of a portrait view's width, at most about
     // two thirds of a wide one's height.

@@ -52,7 +52,7 @@ void Renderer::Render(eng::World& world, int width, int height) {
 
     eng::Camera* cam = MainCamera();
     const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1;
-    const float fov = cam ? cam->fieldOfView : 60;
+    const float fov = cam ? cam->VerticalFov(aspect) : 60;
     const float tanY = std::tan(fov * eng::kDeg2Rad * 0.5f);
     const float tanX = tanY * aspect;
     CameraBasis basis;

@@ -199,7 +199,7 @@ void WorldPass::Draw(eng::World& world, const eng::Camera& cam, const CameraBasi
     const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1;
     const float nearZ = std::max(cam.nearClipPlane, 0.05f);
     const float farZ = std::max(cam.farClipPlane, nearZ + 1);
-    proj_ = Perspective(cam.fieldOfView, aspect, nearZ, farZ);
+    proj_ = Perspective(cam.VerticalFov(aspect), aspect, nearZ, farZ);
     view_ = ViewMatrix(basis_);
     cullingMask_ = cam.cullingMask;
     const bool fog = eng::RenderSettings::fog;

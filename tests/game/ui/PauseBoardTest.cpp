@@ -31,7 +31,8 @@ struct Board {
     Board() {
         GameObject& cam = tw.world->CreateObject("Main Camera");
         cam.tag = "MainCamera";
-        cam.AddComponent<eng::Camera>();
+        // As the game's camera: a wide window narrows its vertical view.
+        cam.AddComponent<eng::Camera>()->maxHorizontalFov = 75;
         GameObject& b = tw.world->CreateObject("PauseBoard");
         board = b.AddComponent<PauseScreenScript>();
         GameObject& press = tw.world->CreateObject("ResumeButton");
@@ -128,7 +129,7 @@ namespace {
 // Where a point of the board lands in a view: x, y in -1..1 when on screen.
 eng::Vec2 OnScreen(const eng::Camera& cam, eng::Vec3 world, float aspect) {
     const Vec3 c = cam.transform().InverseTransformPoint(world);
-    const float t = std::tan(cam.fieldOfView * eng::kDeg2Rad * 0.5f);
+    const float t = std::tan(cam.VerticalFov(aspect) * eng::kDeg2Rad * 0.5f);
     return {c.x / c.z / (t * aspect), c.y / c.z / t};
 }
 
