@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "game/core/GameManager.h"
+#include "game/data/GameStats.h"
 #include "game/ui/GamePlayGUI.h"
 
 namespace scene::ui {
@@ -14,6 +16,9 @@ void HudBinding::Awake() {
     gui->scoreText = scoreText;
     gui->coinText = coinText;
     gui->highScoreText = highScoreText;
+    // "BEAT YOUR BEST!" needs a best to beat: a first run has none.
+    GameStats* stats = GameManager::Stats();
+    if (stats && stats->HighScore() <= 0) eng::SetActive(highScoreText, false);
     // A HUD made after a continue shows the counters it takes over.
     if (eng::Text* t = scoreText.get()) t->text = std::to_string(gui->score);
     if (eng::Text* t = coinText.get()) t->text = std::to_string(gui->coinsCollected);

@@ -8,6 +8,7 @@
 #include "game/ads/AdEmpty.h"
 #include "game/audio/SoundManager.h"
 #include "game/core/GamePlayManager.h"
+#include "game/data/GameStats.h"
 #include "game/runner/PlayerCollisionDetector.h"
 #include "game/ui/GameOverPannel.h"
 #include "game/ui/GamePlayGUI.h"
@@ -118,6 +119,32 @@ TEST(HudScore, JumpingPastSeveralThresholdsAppliesThemAllInOrder) {
         EXPECT_FLOAT_EQ(eng::RenderSettings::fogEndDistance, c.view.fogEnd);
         EXPECT_TRUE(t.gui().speedCheck1 && t.gui().speedCheck2 && t.gui().speedCheck4);
         EXPECT_EQ(t.gui().speedCheck3, c.score >= 14001);
+    }
+}
+
+// "BEAT YOUR BEST!" asks for a best to beat: a first run has none, so the
+// marker stays away; with one it shows until 1.5 s after the run passes it.
+TEST(HudScore, TheBestMarkerShowsOnlyWhileThereIsABestToBeat) {
+    for (int best : {0, 50}) {
+        SCOPED_TRACE("best " + std::to_string(best));
+        LiveRun t;
+        t.Frames(1);
+        GameManager::Stats()->HighScore(best);
+        t.Play(1);
+        Game::gameState = Game::GameState::Pause;
+        GamePlayGUI& gui = *GamePlayGUI::instance();
+        EXPECT_EQ(gui.score, 0);
+        eng::GameObject* marker = gui.highScoreText.get();
+        ASSERT_NE(marker, nullptr);
+        EXPECT_EQ(marker->activeSelf(), best > 0) << "at the start";
+        eng::Vec3 p = t.pos();
+        p.z = static_cast<float>(best) + 3.5f;  // one past the best
+        t.runner().transform().SetPosition(p);
+        t.Frames(1);
+        EXPECT_FALSE(marker->activeSelf()) << "once passed";
+        t.Seconds(1.6f);
+        EXPECT_TRUE(gui.oneTimeShowHighScoreText);
+        EXPECT_FALSE(marker->activeSelf());
     }
 }
 
