@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <unordered_map>
 
@@ -60,6 +61,8 @@ World::World(Services services) : services_(services), previous_(g_current) {
 }
 
 World::~World() {
+    cacheSystems_ = false;
+    systemCache_.clear();
     for (auto& r : routines_)
         if (r.h) r.h.destroy();
     routines_.clear();
@@ -81,6 +84,17 @@ World::~World() {
                 break;
             }
     }
+}
+
+size_t World::NextSystemTypeId() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
+
+void World::CacheSystem(size_t id, WorldSystem* s) const {
+    if (!cacheSystems_) return;
+    if (systemCache_.size() <= id) systemCache_.resize(id + 1, nullptr);
+    systemCache_[id] = s;
 }
 
 void World::PublishSlots() const {

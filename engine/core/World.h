@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/HostBridge.h"
@@ -174,11 +175,24 @@ class World {
         systems_.push_back(std::move(s));
         return ref;
     }
+    // Found once per type, then kept: components ask on every switch on/off.
     template <class T>
     T* GetSystem() const {
-        for (auto& s : systems_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
-        return nullptr;
+        if constexpr (std::is_base_of_v<WorldSystem, T>) {
+            const size_t id = SystemTypeId<T>();
+            if (id < systemCache_.size() && systemCache_[id])
+                return static_cast<T*>(systemCache_[id]);
+            for (auto& s : systems_)
+                if (auto* t = dynamic_cast<T*>(s.get())) {
+                    CacheSystem(id, t);
+                    return t;
+                }
+            return nullptr;
+        } else {
+            for (auto& s : systems_)
+                if (auto* t = dynamic_cast<T*>(s.get())) return t;
+            return nullptr;
+        }
     }
 
     // Watched transforms (see Transform::Watch) that moved, or had a parent
@@ -348,6 +362,16 @@ class World {
     bool quitRequested_ = false;
     std::vector<bool> focusChanges_;
     std::vector<std::unique_ptr<WorldSystem>> systems_;
+    // GetSystem's finds by type id; never filled while the world is torn down.
+    mutable std::vector<WorldSystem*> systemCache_;
+    bool cacheSystems_ = true;
+    template <class T>
+    static size_t SystemTypeId() {
+        static const size_t id = NextSystemTypeId();
+        return id;
+    }
+    static size_t NextSystemTypeId();
+    void CacheSystem(size_t id, WorldSystem* s) const;
     World* previous_ = nullptr;
 };
 

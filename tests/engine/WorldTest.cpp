@@ -249,6 +249,21 @@ TEST_F(WorldTest, WorldsEndingOutOfTurnLeaveTheEarlierOneCurrent) {
     EXPECT_EQ(first->name, "first");
 }
 
+// Systems are found by type once and then kept; a miss is not kept, so a
+// system added later is found.
+TEST_F(WorldTest, SystemsAreFoundAlsoWhenAddedAfterAMiss) {
+    struct Counter : eng::WorldSystem {};
+    struct Other : eng::WorldSystem {};
+    EXPECT_EQ(w().GetSystem<Counter>(), nullptr);
+    Other& other = w().AddSystem<Other>();
+    Counter& counter = w().AddSystem<Counter>();
+    EXPECT_EQ(w().GetSystem<Counter>(), &counter);
+    EXPECT_EQ(w().GetSystem<Counter>(), &counter);
+    EXPECT_EQ(w().GetSystem<Other>(), &other);
+    eng::World second(eng::Services{tw.prefs.get(), &tw.clock, &tw.host});
+    EXPECT_EQ(second.GetSystem<Counter>(), nullptr) << "each world finds its own";
+}
+
 TEST_F(WorldTest, CloneRemapsReferencesInsideTheTemplateOnly) {
     GameObject& outside = w().CreateObject("outside");
     GameObject& tmpl = w().CreateTemplate("T");
