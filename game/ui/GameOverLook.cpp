@@ -7,6 +7,13 @@
 
 ENG_DEFINE_COMPONENT(ContinuePriceLook) {}
 ENG_DEFINE_COMPONENT(BestScoreLabel) {}
+ENG_DEFINE_COMPONENT(RecordShade) {}
+
+void RecordShade::Update() {
+    GameManager* gm = GameManager::Instance();
+    const bool record = gm && gm->currentState == GameManager::GameState::HighScorePanel;
+    if (eng::Image* i = shade.get(); i && i->enabled() == record) i->SetEnabled(!record);
+}
 
 bool ContinuePriceLook::Short() {
     GameStats* stats = GameManager::Stats();
@@ -34,5 +41,5 @@ void BestScoreLabel::Show() {
     const int best = stats ? stats->HighScore() : 0;
     if (best == shown_) return;  // text only when it changes: no allocation a frame
     shown_ = best;
-    if (eng::Text* t = text.get()) t->text = "BEST " + std::to_string(best);
+    if (eng::Text* t = text.get()) t->text = std::to_string(best);
 }

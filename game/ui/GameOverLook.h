@@ -19,6 +19,17 @@ class ContinuePriceLook : public eng::Component {
     static bool Short();
 };
 
+// The game-over shade steps aside while the record is up: her stage then
+// fills the window at full light.
+class RecordShade : public eng::Component {
+    ENG_COMPONENT(RecordShade, eng::Component)
+  public:
+    eng::Ref<eng::Image> shade;
+
+    void Update() override;
+};
+
+// The stored best, as a number (its caption is the scene's).
 class BestScoreLabel : public eng::Component {
     ENG_COMPONENT(BestScoreLabel, eng::Component)
   public:

@@ -1,7 +1,9 @@
 #include "game/ui/HighScorePanelScript.h"
 
+#include <cmath>
 #include <string>
 
+#include "engine/core/Input.h"
 #include "engine/render/RenderData.h"
 #include "game/core/GamePlayManager.h"
 #include "game/data/GameStats.h"
@@ -32,9 +34,23 @@ void HighScorePanelScript::OnEnable() {
     }
     if (!cam) return;
     const eng::Transform& view = cam->gameObject().transform();
+    // Upright on the ground's plane, turned the way the camera looks.
+    const eng::Vec3 ahead = view.rotation().Rotate({0, 0, 1});
+    const eng::Quat facing =
+        eng::Quat::Euler(0, std::atan2(ahead.x, ahead.z) / eng::kDeg2Rad, 0);
+    // A wide window narrows the view: she stands further off, framed as in portrait.
+    const int width = eng::Screen::width(), height = eng::Screen::height();
+    const float aspect = width > 0 && height > 0 ? static_cast<float>(width) / height : 0;
+    const float away = std::tan(cam->fieldOfView * eng::kDeg2Rad * 0.5f) /
+                       std::tan(cam->VerticalFov(aspect) * eng::kDeg2Rad * 0.5f);
+    const eng::Vec3 at = view.TransformPoint(modelOffset * away);
+    if (eng::GameObject* s = stage.get()) {
+        s->transform().SetPosition(at);
+        s->transform().SetRotation(facing);
+    }
     for (auto& ref : bestScoreCharacters)
         if (eng::GameObject* model = ref.get()) {
-            model->transform().SetPosition(view.TransformPoint(modelOffset));
-            model->transform().SetRotation(view.rotation() * eng::Quat::Euler(0, 180, 0));
+            model->transform().SetPosition(at);
+            model->transform().SetRotation(facing * eng::Quat::Euler(0, 180, 0));
         }
 }

@@ -16,6 +16,9 @@ class HighScorePanelScript : public BaseMenu {
     // [0] the model of characters 0 to 2, [1] the one of character 3.
     std::vector<eng::ObjectRef> bestScoreCharacters;
     eng::Ref<eng::Text> bestScoreShow;
+    // Her stage (stand, backdrop, confetti): set in front of the camera
+    // with her, upright, facing it.
+    eng::ObjectRef stage;
     // Where the model stands, in the camera's own frame.
     eng::Vec3 modelOffset{0, -3.2f, 10.5f};
 

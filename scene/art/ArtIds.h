@@ -21,7 +21,8 @@ namespace scene::art {
                 X(girl_arm) X(girl_forearm) X(girl_thigh) X(girl_shin) X(chaser_pelvis)            \
                     X(chaser_torso) X(chaser_head) X(chaser_arm) X(chaser_forearm) X(chaser_thigh) \
                         X(chaser_shin) X(unicorn_body) X(unicorn_mane) X(unicorn_leg)              \
-                            X(blob_shadow) X(pauseBoard) X(podium) LANES_LETTER_MESHES(X)
+                            X(blob_shadow) X(pauseBoard) X(podium) X(stage_rays) X(confetti)      \
+                                LANES_LETTER_MESHES(X)
 
 // The letter tiles of the daily word, one per letter.
 #define LANES_LETTER_MESHES(X)                                                                 \

@@ -1,5 +1,9 @@
 #include "scene/art/Characters.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -325,6 +329,64 @@ std::shared_ptr<eng::Mesh> Podium() {
     return b.Build("podium");
 }
 
+// Behind the record: rays of two blues around a warm glow, a disc in the
+// xy plane facing -z, large enough to fill any window from 25 units.
+std::shared_ptr<eng::Mesh> StageRays() {
+    MeshBuilder b;
+    constexpr int kRays = 28;
+    constexpr float kTurn = 6.2831853f;
+    const float rings[] = {0.02f, 2.5f, 5.5f, 10, 17, 28, 48};
+    const Color glow{1.0f, 0.9f, 0.55f, 1};
+    const Color rays[2] = {{0.30f, 0.50f, 1.0f, 1}, {0.18f, 0.30f, 0.72f, 1}};
+    constexpr int kRings = static_cast<int>(std::size(rings)) - 1;
+    for (int k = 0; k < kRings; ++k) {
+        // A warm glow in the middle; around it the rays start pale and
+        // deepen outwards.
+        const float lift = 0.6f * std::max(0.0f, 1 - static_cast<float>(k - 1) / 3.0f);
+        for (int i = 0; i < kRays; ++i) {
+            const Color r = rays[i % 2];
+            // Fully tinted: the material's colour is the backdrop's own light.
+            b.Paint(k == 0 ? glow
+                           : Color{r.r + (1 - r.r) * lift, r.g + (1 - r.g) * lift,
+                                   r.b + (1 - r.b) * lift, 1},
+                    1);
+            const float t0 = kTurn * static_cast<float>(i) / kRays;
+            const float t1 = kTurn * static_cast<float>(i + 1) / kRays;
+            auto at = [](float radius, float t) {
+                return Vec3{radius * std::cos(t), radius * std::sin(t), 0};
+            };
+            b.Quad(at(rings[k], t0), at(rings[k], t1), at(rings[k + 1], t1),
+                   at(rings[k + 1], t0));
+        }
+    }
+    return b.Build("stage_rays");
+}
+
+// Confetti hanging in the air around her: small paper bits of the game's
+// colours, both sides painted, kept off the middle where she stands.
+std::shared_ptr<eng::Mesh> Confetti() {
+    MeshBuilder b;
+    const Color colors[] = {{1.0f, 0.78f, 0.18f, 1}, {0.92f, 0.30f, 0.28f, 1},
+                            {0.30f, 0.78f, 0.35f, 1}, {1.0f, 0.55f, 0.85f, 1},
+                            {0.45f, 0.80f, 1.0f, 1},  {1, 1, 1, 1}};
+    uint32_t seed = 20261224u;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    for (int n = 0; n < 120;) {
+        const Vec3 p{-9 + 18 * next(), -1.5f + 13 * next(), 0.5f + 8 * next()};
+        if (std::fabs(p.x) < 2.4f && p.y < 5.2f) continue;
+        b.Place(p, eng::Quat::Euler(360 * next(), 360 * next(), 360 * next()));
+        b.Paint(colors[n % std::size(colors)]);
+        const float w = 0.22f, h = 0.11f;
+        b.Quad({-w, -h, 0}, {-w, h, 0}, {w, h, 0}, {w, -h, 0});
+        b.Quad({-w, -h, 0}, {w, -h, 0}, {w, h, 0}, {-w, h, 0});
+        ++n;
+    }
+    return b.Build("confetti");
+}
+
 std::shared_ptr<eng::Mesh> BlobShadow() {
     MeshBuilder b;
     b.Paint({1, 1, 1, 1}, 1);
@@ -504,6 +566,8 @@ void RegisterCharacterMeshes() {
         {MeshId::unicorn_leg, UnicornLeg},
         {MeshId::blob_shadow, BlobShadow},
         {MeshId::podium, Podium},
+        {MeshId::stage_rays, StageRays},
+        {MeshId::confetti, Confetti},
     };
     for (auto& [id, make] : meshes) Register(id, make);
     for (int i = 0; i < 4; ++i) Register(OutfitId(i), [i] { return MakeOutfitTexture(i); });

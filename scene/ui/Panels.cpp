@@ -1,6 +1,8 @@
 #include "scene/ui/Panels.h"
 
+#include "engine/render/RenderData.h"
 #include "engine/ui/Widgets.h"
+#include "scene/art/ArtIds.h"
 #include "game/ui/ExitMenuScript.h"
 #include "game/ui/HighScorePanelScript.h"
 #include "scene/art/Art.h"
@@ -53,12 +55,41 @@ BaseMenu* HighScoreScreen(eng::World& w) {
     eng::Text& number = Label(w, best, "Text", "0", 84, kWhite);
     number.bold = true;
     s->bestScoreShow = &number;
+    // Her stage: a stand under her feet, rays behind her and confetti in the
+    // air. Flat (the track's bend is not theirs), on the panel's layer.
+    GameObject& stage = w.CreateObject("Stage", &root);
+    struct Piece {
+        const char* name;
+        art::MeshId mesh;
+        eng::Vec3 at;
+        float scale = 1;
+        // The rays shine by themselves: lit only from the front they would be dull.
+        float light = 1;
+    };
+    for (const Piece& p : {Piece{"Stand", art::MeshId::podium, {0, 0, 0}, 0.8f},
+                           Piece{"Rays", art::MeshId::stage_rays, {0, 1.2f, 16}, 1, 1.5f},
+                           Piece{"Confetti", art::MeshId::confetti, {0, 0, 0}}}) {
+        GameObject& piece = w.CreateObject(p.name, &stage);
+        piece.transform().SetLocalPosition(p.at);
+        piece.transform().SetLocalScale({p.scale, p.scale, p.scale});
+        auto* look = piece.AddComponent<eng::MeshRenderer>();
+        look->mesh = art::MeshOf(p.mesh);
+        look->sharedMaterial = std::make_shared<eng::Material>();
+        look->sharedMaterial->name = p.name;
+        look->sharedMaterial->SetVector("_QOffset", {});
+        look->sharedMaterial->color = {p.light, p.light, p.light, 1};
+    }
+    OnLayer(stage, HighScorePanelScript::kModelLayer);
+    s->stage = stage;
     // Her model stands on its own layer, the one the camera keeps for this panel.
     for (auto [name, kind] : {std::pair{"BestScoreGirl", art::ModelKind::girl},
                               std::pair{"BestScoreGirl2", art::ModelKind::girl2}}) {
         GameObject& model = w.CreateObject(name, &root);
         art::DressModel(w, model, kind);
         OnLayer(model, HighScorePanelScript::kModelLayer);
+        // Her blob shadow would lie in the stand's top: the stand is her ground.
+        if (eng::Transform* shadow = model.transform().Find("Shadow"))
+            shadow->gameObject().SetActive(false);
         model.SetActive(false);
         s->bestScoreCharacters.push_back(model);
     }

@@ -354,10 +354,11 @@ BaseMenu* GameOverScreen(eng::World& w) {
     GameObject& root = ScreenTemplate(w, "GameOverPanel");
     auto& s = Attach<GameOverPannel>(root, State::GameOver, true);
     root.AddComponent<GameOver>();
-    Paint(Fill(w, root, "Shade"), kShade);
+    root.AddComponent<RecordShade>()->shade = &Paint(Fill(w, root, "Shade"), kShade);
 
     GameObject& offer = Dialog(w, root, "SaveMePanel", {460, 560}, "CONTINUE?");
     s.saveMePanel = offer;
+    offer.GetComponent<eng::Image>()->color.a = 0.97f;  // the train it stops at stays out of its text
     GameObject& timer = Rect(w, offer, "Timer", {0.5f, 1}, {0, -140}, {120, 100});
     eng::Text& tt = Label(w, timer, "Text", "5", 80, kWhite);
     tt.bold = true;
@@ -402,16 +403,31 @@ BaseMenu* GameOverScreen(eng::World& w) {
 
     GameObject& final = Hidden(Dialog(w, root, "GameOverView", {460, 600}, "GAME OVER"));
     s.gameOverPanel = final;
-    GameObject& sc = Rect(w, final, "Score", {0.5f, 1}, {0, -150}, {380, 70});
-    s.scoreText = &Label(w, sc, "Text", "0", 56, kWhite);
-    s.scoreText->bold = true;
-    GameObject& co = Rect(w, final, "Coins", {0.5f, 1}, {0, -220}, {200, 50});
-    Paint(Rect(w, co, "CoinIcon", {0, 0.5f}, {20, 0}, {36, 36}), kGold, 18);
-    GameObject& coValue = Rect(w, co, "Value", {0.5f, 0.5f}, {20, 0}, {150, 50});
-    s.coinText = &Label(w, coValue, "Text", "0", 36, kGold);
-    GameObject& best = Rect(w, final, "Best", {0.5f, 1}, {0, -100}, {300, 36});
-    best.AddComponent<BestScoreLabel>()->text = &Label(w, best, "Text", "BEST 0", 26, kGold);
-    GameObject& doubled = Rect(w, final, "Doubled", {0.5f, 1}, {0, -270}, {380, 40});
+    // Nearly opaque: the train it stops at must not show through its numbers.
+    final.GetComponent<eng::Image>()->color.a = 0.97f;
+    // The run's score and the best side by side, each captioned in a dark
+    // well, and the run's coins under them.
+    auto well = [&](const char* name, float x, const char* caption, eng::Color tone) -> eng::Text& {
+        GameObject& cell = Rect(w, final, name, {0.5f, 1}, {x, -172}, {196, 128});
+        Paint(cell, kWell, 22);
+        GameObject& head = Rect(w, cell, "Caption", {0.5f, 1}, {0, -24}, {180, 32});
+        Label(w, head, "Text", caption, 24, kCaption).bold = true;
+        GameObject& value = Rect(w, cell, "Value", {0.5f, 0}, {0, 42}, {186, 64});
+        eng::Text& t = Label(w, value, "Text", "0", 46, tone);
+        t.bold = true;
+        return t;
+    };
+    s.scoreText = &well("Score", -104, "SCORE", kWhite);
+    eng::Text& bestText = well("Best", 104, "BEST", kGold);
+    bestText.gameObject().AddComponent<BestScoreLabel>()->text = &bestText;
+    GameObject& co = Rect(w, final, "Coins", {0.5f, 1}, {0, -282}, {220, 56});
+    Paint(co, kWell, 28);
+    Paint(Rect(w, co, "CoinIcon", {0.5f, 0.5f}, {-30, 0}, {36, 36}), kGold, 18);
+    GameObject& coValue = Rect(w, co, "Value", {0.5f, 0.5f}, {54, 0}, {116, 50});
+    s.coinText = &Label(w, coValue, "Text", "0", 34, kGold);
+    s.coinText->bold = true;
+    s.coinText->alignment = eng::TextAnchor::MiddleLeft;
+    GameObject& doubled = Rect(w, final, "Doubled", {0.5f, 1}, {0, -336}, {380, 40});
     s.coinsNumber = {&Label(w, doubled, "A", "", 26, kGold),
                      &Label(w, doubled, "B", "", 26, kGold)};
     MakeButton<&GameOverPannel::ReStart>(w, final, "RestartButton", "RESTART", {0.5f, 0}, {0, 170},

@@ -16,6 +16,9 @@ inline constexpr eng::Color kOrange{1.0f, 0.55f, 0.15f, 1};
 inline constexpr eng::Color kBlue{0.22f, 0.55f, 0.95f, 1};
 inline constexpr eng::Color kRed{0.92f, 0.30f, 0.28f, 1};
 inline constexpr eng::Color kShade{0, 0, 0, 0.55f};
+// A dark well in a panel that keeps a number readable, and its caption.
+inline constexpr eng::Color kWell{0.04f, 0.07f, 0.17f, 0.8f};
+inline constexpr eng::Color kCaption{0.72f, 0.8f, 1.0f, 1};
 
 // A rectangle anchored at `anchor` (0..1 of the parent) with its centre
 // `offset` away from that point.

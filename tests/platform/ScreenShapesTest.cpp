@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -454,4 +455,58 @@ TEST(ScreenShapes, TheStoreHeaderIsOneBandAcrossTheWindowAndUpBehindTheNotch) {
 }
 
 }  // namespace
+// Spread of brightness over a rectangle: a plain clear colour has next to none.
+double BrightnessSpread(const Picture& p, PixelRect r) {
+    double sum = 0, squares = 0, n = 0;
+    for (int y = r.y0; y < r.y1; y += 2)
+        for (int x = r.x0; x < r.x1; x += 2) {
+            auto c = p.at(x, y);
+            const double v = c.r + c.g + c.b;
+            sum += v, squares += v * v, n += 1;
+        }
+    if (n == 0) return 0;
+    const double mean = sum / n;
+    return std::sqrt(std::max(0.0, squares / n - mean * mean));
+}
+
+// The record fills the window with her stage, not a bare clear colour, and
+// the final view reads the run's score and the best side by side in it.
+TEST(ScreenShapes, TheRecordFillsTheWindowAndTheFinalViewPairsScoreAndBest) {
+    const Walk& crash = Walks()[2];
+    ASSERT_STREQ(crash.name, "crash");
+    for (const Shape& s : kShapes) {
+        SCOPED_TRACE(s.name);
+        ShapedGame g(s);
+        OPEN_OR_SKIP(g);
+        g.h.Run(crash.stops[0].go);
+        g.h.Run(crash.stops[1].go);
+        ASSERT_NE(FindShown(g.h.world(), "HighScorePanel"), nullptr);
+        Picture record = g.h.Draw();
+        // The lower corners, clear of her and of the banner.
+        const int w = s.width / 4, h = s.height / 5;
+        for (PixelRect corner : {PixelRect{0, s.height - h, w, s.height},
+                                 PixelRect{s.width - w, s.height - h, s.width, s.height}})
+            EXPECT_GT(BrightnessSpread(record, corner), 25) << "a backdrop, not a bare colour";
+
+        g.h.Run(crash.stops[2].go);
+        eng::GameObject* view = FindShown(g.h.world(), "GameOverPanel/GameOverView");
+        ASSERT_NE(view, nullptr);
+        Picture final = g.h.Draw();
+        eng::GameObject* score = FindShown(g.h.world(), "GameOverView/Score");
+        eng::GameObject* best = FindShown(g.h.world(), "GameOverView/Best");
+        ASSERT_TRUE(score && best);
+        const PixelRect v = g.Pixels(*view, final), a = g.Pixels(*score, final),
+                        b = g.Pixels(*best, final);
+        EXPECT_EQ(a.y0, b.y0) << "one row";
+        EXPECT_EQ(a.y1, b.y1);
+        EXPECT_LE(a.x1, b.x0) << "score left of the best, apart";
+        for (PixelRect r : {a, b}) {
+            EXPECT_GE(r.x0, v.x0);
+            EXPECT_LE(r.x1, v.x1);
+            EXPECT_GE(r.y0, v.y0);
+            EXPECT_LE(r.y1, v.y1);
+        }
+    }
+}
+
 }  // namespace testing_support

@@ -71,7 +71,7 @@ TEST(GameOverPanel, TheFinalViewShowsTheBestScoreBesideTheRuns) {
     ASSERT_TRUE(t.panel().gameOverPanel->activeInHierarchy());
     auto* best = t.panel().gameOverPanel->GetComponentInChildren<BestScoreLabel>();
     ASSERT_NE(best, nullptr);
-    EXPECT_EQ(best->text->text, "BEST 99999");
+    EXPECT_EQ(best->text->text, "99999");
     EXPECT_EQ(t.panel().scoreText->text, std::to_string(t.score()));
 }
 

@@ -2,11 +2,13 @@
 
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "engine/render/RenderData.h"
 #include "engine/ui/Widgets.h"
 #include "game/core/GamePlayManager.h"
 #include "game/ui/ExitMenuScript.h"
+#include "game/ui/GameOverLook.h"
 #include "game/ui/GameOverPannel.h"
 #include "game/ui/GamePlayGUI.h"
 #include "game/ui/HighScorePanelScript.h"
@@ -114,6 +116,37 @@ TEST(HighScorePanel, ShowsTheStoredRecordAndTheChosenModelOnItsOwnLayer) {
         EXPECT_EQ(canvas->renderMode, eng::RenderMode::ScreenSpaceOverlay);
         EXPECT_FALSE(Shown(State::HighScorePanel));
     }
+}
+
+// She stands on her stand with the rays and confetti behind her, all on the
+// panel's layer, and the game-over shade steps aside for as long as she does.
+TEST(HighScorePanel, HerStageStandsWithHerOnItsLayerAndTheShadeStepsAside) {
+    Record t(0);
+    ASSERT_EQ(t.stack().back(), State::HighScorePanel);
+    eng::GameObject* stage = t.panel().stage.get();
+    ASSERT_NE(stage, nullptr);
+    EXPECT_TRUE(stage->activeInHierarchy());
+    EXPECT_LT(eng::Distance(stage->transform().position(),
+                            t.panel().bestScoreCharacters[0]->transform().position()),
+              1e-4f);
+    // Upright whatever the camera's pitch.
+    EXPECT_NEAR(stage->transform().rotation().Rotate({0, 1, 0}).y, 1, 1e-4f);
+    std::vector<eng::MeshRenderer*> pieces;
+    stage->GetComponentsInChildren(pieces);
+    for (eng::MeshRenderer* r : pieces) {
+        SCOPED_TRACE(r->gameObject().name);
+        EXPECT_EQ(r->gameObject().layer, HighScorePanelScript::kModelLayer);
+    }
+    EXPECT_GE(pieces.size(), 3u) << "stand, rays and confetti";
+    BaseMenu* over = MenuManager::Instance()->createdMenus[State::GameOver].get();
+    ASSERT_NE(over, nullptr);
+    auto* shade = over->gameObject().GetComponent<RecordShade>();
+    ASSERT_NE(shade, nullptr);
+    t.Frames(1);
+    EXPECT_FALSE(shade->shade->enabled()) << "while the record is up";
+    t.Seconds(4.6f);
+    t.Frames(1);
+    EXPECT_TRUE(shade->shade->enabled()) << "on the final view";
 }
 
 }  // namespace
