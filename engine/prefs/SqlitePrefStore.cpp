@@ -920,7 +920,10 @@ int SqliteOpen(const fs::path& file, int flags, Db* out, const char* vfsUri = nu
 
 int SqlitePrefStore::Prepare(sqlite3* db, const char* sql, Stmt* out) {
     sqlite3_stmt* raw = nullptr;
-    const int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+    // Not marked persistent: a persistent statement takes its working memory
+    // from the heap on every run, an ordinary one from the connection's
+    // lookaside room.
+    const int rc = sqlite3_prepare_v3(db, sql, -1, 0, &raw, nullptr);
     out->reset(raw);
     return rc;
 }
@@ -962,7 +965,7 @@ SqlitePrefStore::OpenOutcome SqlitePrefStore::OpenDb() {
     sqlite3* db = db_.get();
     // Room made once for the small buffers statements build (records, keys),
     // so that a commit takes no memory from the heap.
-    sqlite3_db_config(db, SQLITE_DBCONFIG_LOOKASIDE, nullptr, 2048, 64);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_LOOKASIDE, nullptr, 2048, 128);
     // Until the file is known to be ours, closing it must not fold or remove its -wal.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
