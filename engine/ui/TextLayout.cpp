@@ -72,15 +72,20 @@ int BreakLines(std::string_view s, float maxWidth, TextMetrics& metrics, TextLin
     // far measured `nextWidth`.
     size_t breakEnd = kNone, breakNext = 0;
     float breakWidth = 0, nextWidth = 0;
+    // Ends the line at `at`, dropping the character there (a newline, or the
+    // space a line breaks on); the next line starts after it.
+    auto endLineBefore = [&](size_t at) {
+        lines[count++] = {lineStart, at, width};
+        lineStart = i;
+        width = 0;
+        breakEnd = kNone;
+        previous = 0;
+    };
     while (i < s.size() && count < capacity) {
         const size_t at = i;
         const uint32_t cp = NextCodepoint(s, i);
         if (cp == '\n') {
-            lines[count++] = {lineStart, at, width};
-            lineStart = i;
-            width = 0;
-            breakEnd = kNone;
-            previous = 0;
+            endLineBefore(at);
             continue;
         }
         // Beside a Chinese character (after a space, the space's own break stands).
@@ -92,11 +97,7 @@ int BreakLines(std::string_view s, float maxWidth, TextMetrics& metrics, TextLin
         const float adv = metrics.Advance(cp);
         if (width + adv > maxWidth + 0.5f && width > 0) {
             if (cp == ' ') {
-                lines[count++] = {lineStart, at, width};
-                lineStart = i;
-                width = 0;
-                breakEnd = kNone;
-                previous = 0;
+                endLineBefore(at);
                 continue;
             }
             if (breakEnd != kNone) {

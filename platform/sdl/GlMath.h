@@ -1,10 +1,17 @@
 #pragma once
 // Column-major 4×4 matrices for the renderer (GL's layout).
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/Math.h"
 
 namespace sdl {
+
+// A colour channel in [0, 1] as the byte GL reads, clamped and rounded.
+inline uint8_t UnitToByte(float v) {
+    v = v < 0 ? 0 : (v > 1 ? 1 : v);
+    return static_cast<uint8_t>(v * 255.0f + 0.5f);
+}
 
 struct Mat4 {
     float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

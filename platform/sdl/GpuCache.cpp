@@ -8,17 +8,11 @@
 #include "engine/render/RenderData.h"
 #include "engine/render/Resources.h"
 #include "platform/sdl/Font.h"
+#include "platform/sdl/GlMath.h"
 
 namespace sdl {
 
 using eng::Vec3;
-
-namespace {
-uint8_t Byte(float v) {
-    v = v < 0 ? 0 : (v > 1 ? 1 : v);
-    return static_cast<uint8_t>(v * 255.0f + 0.5f);
-}
-}  // namespace
 
 GpuCache::~GpuCache() {
     Release();
@@ -81,7 +75,7 @@ GpuMesh* GpuCache::Upload(const eng::Mesh& m) {
         verts[i] = {{p.x, p.y, p.z},
                     {nn.x, nn.y, nn.z},
                     {uv.x, uv.y},
-                    {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}};
+                    {UnitToByte(c.r), UnitToByte(c.g), UnitToByte(c.b), UnitToByte(c.a)}};
     }
     if (n <= GpuMesh::kMergeVertices) {
         g->vertices.reserve(n * GpuMesh::kMergeFloats);

@@ -11,18 +11,12 @@
 #include "engine/core/World.h"
 #include "engine/ui/TextLayout.h"
 #include "platform/sdl/Font.h"
+#include "platform/sdl/GlMath.h"
 #include "platform/sdl/GlProgram.h"
 #include "platform/sdl/GpuCache.h"
 #include "platform/sdl/Shaders.h"
 
 namespace sdl {
-
-namespace {
-uint8_t Byte(float v) {
-    v = v < 0 ? 0 : (v > 1 ? 1 : v);
-    return static_cast<uint8_t>(v * 255.0f + 0.5f);
-}
-}  // namespace
 
 UiPass::~UiPass() {
     Release();
@@ -172,10 +166,10 @@ void ToScreen(const UiPass::Frame& f, const eng::Rect& r, float& x0, float& y0, 
 }
 
 void SetRgba(uint8_t out[4], eng::Color c, float alpha) {
-    out[0] = Byte(c.r);
-    out[1] = Byte(c.g);
-    out[2] = Byte(c.b);
-    out[3] = Byte(c.a * alpha);
+    out[0] = UnitToByte(c.r);
+    out[1] = UnitToByte(c.g);
+    out[2] = UnitToByte(c.b);
+    out[3] = UnitToByte(c.a * alpha);
 }
 }  // namespace
 
