@@ -48,6 +48,14 @@ CollisionFlags Classify(Vec3 n) {
 }
 }  // namespace
 
+inline int32_t PhysicsWorld::SlabOf(float z) const {
+    const float s = z * invSlabDepth_;
+    if (!(s > -kSlabLimit)) return -kSlabLimit;  // also catches NaN
+    if (s > kSlabLimit) return kSlabLimit;
+    const auto i = static_cast<int32_t>(s);
+    return i > s ? i - 1 : i;  // floor
+}
+
 PhysicsWorld::PhysicsWorld(float slabDepth)
     : slabDepth_(slabDepth > 0 ? slabDepth : 4.0f), invSlabDepth_(1.0f / slabDepth_) {
     for (uint32_t& m : layerMeets_) m = ~0u;
@@ -180,13 +188,6 @@ void PhysicsWorld::ResolveBody(uint32_t id) {
 
 // ---------------------------------------------------------------- listing
 
-int32_t PhysicsWorld::SlabOf(float z) const {
-    const float s = z * invSlabDepth_;
-    if (!(s > -kSlabLimit)) return -kSlabLimit;  // also catches NaN
-    if (s > kSlabLimit) return kSlabLimit;
-    const auto i = static_cast<int32_t>(s);
-    return i > s ? i - 1 : i;  // floor
-}
 
 std::vector<uint32_t>& PhysicsWorld::Slab(int32_t s) {
     return slabs_[static_cast<uint32_t>(s) & (kSlabLists - 1)];
