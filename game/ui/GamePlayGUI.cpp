@@ -83,7 +83,8 @@ void GamePlayGUI::Update() {
         t->text = std::to_string(now);
     score = now;
     GameStats* stats = GameManager::Stats();
-    if (stats && score > stats->HighScore() && !oneTimeShowHighScoreText) {
+    // Once the best is shown this run, the store is not asked again.
+    if (!oneTimeShowHighScoreText && stats && score > stats->HighScore()) {
         if (eng::GameObject* t = highScoreText.get()) t->SetActive(false);
         if (!IsInvoking<&GamePlayGUI::highScoreShow>()) Invoke<&GamePlayGUI::highScoreShow>(1.5f);
     }
