@@ -29,6 +29,10 @@ class Animation : public Component {
     bool isPlaying() const { return current_ >= 0; }
     // The clip now playing, or "" for none.
     const std::string& currentClip() const;
+    // The clip now playing, or nothing.
+    const AnimationClip* current() const {
+        return current_ >= 0 ? &clips[static_cast<size_t>(current_)] : nullptr;
+    }
     float time() const { return time_; }
     const AnimationClip* GetClip(std::string_view clip) const;
 

@@ -306,48 +306,74 @@ float WrapAngle(float d) {
 
 }  // namespace
 
-Pose PoseFor(Rig rig, const std::string& clip, float phase, float time) {
+PoseClip PoseClipOf(const std::string& name) {
+    if (name == "Run_d2") return PoseClip::Run;
+    if (name == "Jump_d1") return PoseClip::Jump;
+    if (name == "Roll") return PoseClip::Roll;
+    if (name == "Flying_d1") return PoseClip::Fly;
+    if (name == "DeathOne_d1") return PoseClip::Death;
+    if (name == "Pick") return PoseClip::Pick;
+    return PoseClip::Other;
+}
+
+Pose PoseOf(Rig rig, PoseClip clip, bool none, float phase, float time) {
     phase = phase < 0 ? 0 : (phase > 1 ? 1 : phase);
-    if (rig == Rig::Unicorn) return Gallop(clip.empty() ? time * 0.2f : phase);
+    if (rig == Rig::Unicorn) return Gallop(none ? time * 0.2f : phase);
     const bool heavy = rig == Rig::Chaser;
-    if (clip == "Run_d2") return Run(phase, heavy);
-    if (clip == "Jump_d1") return Jump(phase);
-    if (clip == "Roll") return Roll(phase);
-    if (clip == "Flying_d1") return Fly(phase);
-    if (clip == "DeathOne_d1") return Death(phase);
-    if (clip == "Pick") return Pick(phase);
+    switch (clip) {
+        case PoseClip::Run:
+            return Run(phase, heavy);
+        case PoseClip::Jump:
+            return Jump(phase);
+        case PoseClip::Roll:
+            return Roll(phase);
+        case PoseClip::Fly:
+            return Fly(phase);
+        case PoseClip::Death:
+            return Death(phase);
+        case PoseClip::Pick:
+            return Pick(phase);
+        case PoseClip::Other:
+            break;
+    }
     Pose p = Pose{};
     p.spine = 2 * std::sin(time * 2.1f);
     p.head = 3 * std::sin(time * 1.3f);
     return p;
 }
 
+Pose PoseFor(Rig rig, const std::string& clip, float phase, float time) {
+    return PoseOf(rig, PoseClipOf(clip), clip.empty(), phase, time);
+}
+
 Pose ModelPose::Sample() {
     auto* anim = gameObject().GetComponent<eng::Animation>();
     const std::string& clip = anim ? anim->currentClip() : lastClip_;
     if (anim && !clip.empty()) {
-        const eng::AnimationClip* c = anim->GetClip(clip);
+        const eng::AnimationClip* c = anim->current();
         float length = c && c->length > 0 ? c->length : 1;
         if (clip != lastClip_) {
             from_ = shown_;
             blend_ = 0;
             lastClip_ = clip;
+            lastKind_ = PoseClipOf(clip);
         }
         lastLength_ = length;
         float t = anim->time() / length;
         if (c && c->loop) t -= std::floor(t);
-        return PoseFor(rig, clip, t, clock_);
+        return PoseOf(rig, lastKind_, false, t, clock_);
     }
     // A clip that ended holds its last frame; a looping one that was stopped
     // eases back to standing.
     const eng::AnimationClip* last = anim ? anim->GetClip(lastClip_) : nullptr;
-    if (last && !last->loop) return PoseFor(rig, lastClip_, 1, clock_);
+    if (last && !last->loop) return PoseOf(rig, lastKind_, lastClip_.empty(), 1, clock_);
     if (!lastClip_.empty()) {
         from_ = shown_;
         blend_ = 0;
         lastClip_.clear();
+        lastKind_ = PoseClip::Other;
     }
-    return PoseFor(rig, "", 0, clock_);
+    return PoseOf(rig, PoseClip::Other, true, 0, clock_);
 }
 
 void ModelPose::LateUpdate() {

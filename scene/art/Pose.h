@@ -55,6 +55,12 @@ enum class Rig : int32_t { Girl, Chaser, Unicorn };
 // or empty clip gives the standing pose, breathing with `time`.
 Pose PoseFor(Rig rig, const std::string& clip, float phase, float time);
 
+// The clips there are poses for, told apart once per change of clip.
+enum class PoseClip : int32_t { Other, Run, Jump, Roll, Fly, Death, Pick };
+PoseClip PoseClipOf(const std::string& clip);
+// PoseFor with the clip already told apart; `none`: no clip at all.
+Pose PoseOf(Rig rig, PoseClip clip, bool none, float phase, float time);
+
 // Drives a model's joints from its animation player after the frame's ticks.
 class ModelPose : public eng::Component {
     ENG_COMPONENT(ModelPose, eng::Component)
@@ -75,6 +81,7 @@ class ModelPose : public eng::Component {
     void Apply(const Pose& p);
 
     std::string lastClip_;
+    PoseClip lastKind_ = PoseClip::Other;  // what lastClip_ names
     float lastLength_ = 1;
     Pose from_, shown_;
     float blend_ = 1;
