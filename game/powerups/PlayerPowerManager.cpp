@@ -94,7 +94,18 @@ void PlayerPowerManager::Enable(const TimedPower& power) {
     if (hud && power.notice) eng::SetActive(hud->*power.notice, true);
     if (power.hideNotice) InvokeKey(power.hideNotice, 2.0f, 0);
     CancelInvokeKey(power.disable);
-    InvokeKey(power.disable, Duration(power), 0);
+    InvokeKey(power.disable, StartTimer(power), 0);
+}
+
+float PlayerPowerManager::StartTimer(const TimedPower& power) {
+    const float d = Duration(power);
+    barDuration_[static_cast<size_t>(power.bar)] = d;
+    return d;
+}
+
+float PlayerPowerManager::BarDuration(const TimedPower& power) {
+    const float d = barDuration_[static_cast<size_t>(power.bar)];
+    return d != 0 ? d : Duration(power);
 }
 
 void PlayerPowerManager::EnableMagnet() {
@@ -149,7 +160,7 @@ void PlayerPowerManager::EnableJetPack() {
     isJetpackEnabled = true;
     if (isUnicornRunPower) DisableUnicornRun();
     CancelInvokeKey(Jetpack().disable);
-    InvokeKey(Jetpack().disable, Duration(Jetpack()), 0);
+    InvokeKey(Jetpack().disable, StartTimer(Jetpack()), 0);
     if (UpperCoinsScript* trail = UpperCoinsScript::instance())
         StartCoroutine(trail->CreateJetpackCoins());
 }
@@ -206,17 +217,17 @@ void PlayerPowerManager::ShowRider(bool on) {
 
 void PlayerPowerManager::MagnetShowPowerBar() {
     if (HudController* hud = HudController::Instance())
-        hud->ShowMagnetPowerUpBar(eng::Time::deltaTime() / Duration(Magnet()));
+        hud->ShowMagnetPowerUpBar(eng::Time::deltaTime() / BarDuration(Magnet()));
 }
 
 void PlayerPowerManager::DoubleCoinsShowPowerBar() {
     if (HudController* hud = HudController::Instance())
-        hud->ShowDoubleCoinsPowerUpBar(eng::Time::deltaTime() / Duration(DoubleCoins()));
+        hud->ShowDoubleCoinsPowerUpBar(eng::Time::deltaTime() / BarDuration(DoubleCoins()));
 }
 
 void PlayerPowerManager::FlyingShowPowerBar() {
     if (HudController* hud = HudController::Instance())
-        hud->ShowFlyingPowerUpBar(eng::Time::deltaTime() / Duration(Jetpack()));
+        hud->ShowFlyingPowerUpBar(eng::Time::deltaTime() / BarDuration(Jetpack()));
 }
 
 void PlayerPowerManager::DoubleTapPowerBar() {

@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+
 #include "engine/core/Object.h"
 #include "game/ui/HudController.h"
 
@@ -68,5 +70,10 @@ class PlayerPowerManager : public eng::Component {
   private:
     // Switches a magnet or double coins on, or renews it.
     void Enable(const TimedPower& power);
+    // A bar drains over the length its power was switched on for, looked up
+    // then and not on every frame; 0 until that power is first switched on.
+    float BarDuration(const TimedPower& power);
+    float StartTimer(const TimedPower& power);
+    std::array<float, kPowerBarSlots> barDuration_{};
     static inline eng::Ref<PlayerPowerManager> instance_;
 };
