@@ -290,6 +290,9 @@ class Component {
     bool runs_ = false;  // ticking and not paused: what the passes look at
     bool listed_ = false;
     bool dead_ = false;
+    // Its live entries in the world's delayed calls (not the running batch):
+    // a search for them stops once all are found.
+    mutable uint32_t pendingCalls_ = 0;
 };
 
 class GameObject {

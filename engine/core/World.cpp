@@ -832,28 +832,38 @@ void World::ScheduleCall(Component& c, const MethodKey& key, double delay, doubl
         return;
     }
     calls_.push_back({time_.time + std::max(0.0, delay), nextSeq_++, rate, c.slot_, c.serial_, m});
+    ++c.pendingCalls_;
     std::push_heap(calls_.begin(), calls_.end(), [](auto& a, auto& b) { return Later(a, b); });
 }
 
 void World::CancelCalls(const Component& c, Invoker invoke) {
-    auto cancel = [&](DelayedCall& d) {
-        if (d.method && d.compIndex == c.slot_ && d.compSerial == c.serial_ &&
-            (!invoke || d.method->invoke == invoke)) {
-            d.method = nullptr;
-            return true;
-        }
-        return false;
+    auto mine = [&](const DelayedCall& d) {
+        return d.method && d.compIndex == c.slot_ && d.compSerial == c.serial_;
     };
-    for (auto& d : calls_)
-        if (cancel(d)) ++cancelledCalls_;
-    for (size_t i = batchPos_ + 1; i < callBatch_.size(); ++i) cancel(callBatch_[i]);
+    uint32_t left = c.pendingCalls_;
+    for (size_t i = 0; left > 0 && i < calls_.size(); ++i) {
+        DelayedCall& d = calls_[i];
+        if (!mine(d)) continue;
+        --left;
+        if (invoke && d.method->invoke != invoke) continue;
+        d.method = nullptr;
+        --c.pendingCalls_;
+        ++cancelledCalls_;
+    }
+    for (size_t i = batchPos_ + 1; i < callBatch_.size(); ++i) {
+        DelayedCall& d = callBatch_[i];
+        if (mine(d) && (!invoke || d.method->invoke == invoke)) d.method = nullptr;
+    }
 }
 
 bool World::HasCalls(const Component& c, Invoker invoke) const {
-    for (auto& d : calls_)
-        if (d.method && d.compIndex == c.slot_ && d.compSerial == c.serial_ &&
-            (!invoke || d.method->invoke == invoke))
-            return true;
+    uint32_t left = c.pendingCalls_;
+    for (size_t i = 0; left > 0 && i < calls_.size(); ++i) {
+        const DelayedCall& d = calls_[i];
+        if (!d.method || d.compIndex != c.slot_ || d.compSerial != c.serial_) continue;
+        --left;
+        if (!invoke || d.method->invoke == invoke) return true;
+    }
     return false;
 }
 
@@ -874,7 +884,9 @@ void World::RunDelayedCalls() {
             continue;
         }
         callBatch_.push_back(d);
-        if (d.rate > 0) {
+        if (d.rate <= 0) {
+            if (Component* c = ResolveComponent(d.compIndex, d.compSerial)) --c->pendingCalls_;
+        } else {
             DelayedCall next = d;
             next.due = d.due + d.rate;
             // A rate below the frame time still runs once per frame at most.

@@ -323,6 +323,37 @@ TEST_F(WorldTest, DelayedCallsFollowScaledTimeAndCancel) {
     EXPECT_EQ(p->calls, 1);
 }
 
+TEST_F(WorldTest, CancellingOneComponentsCallLeavesEveryOtherCall) {
+    Probe* a = MakeProbe("a");
+    Probe* b = MakeProbe("b");
+    tw.Frames(1);
+    // Interleaved, so that a's entries lie among b's in the queue.
+    for (int i = 0; i < 4; ++i) {
+        b->Invoke<&Probe::Ping>(0.3f + 0.1f * static_cast<float>(i));
+        a->Invoke<&Probe::Ping>(0.35f + 0.1f * static_cast<float>(i));
+    }
+    a->InvokeRepeating<&Probe::Repeat>(0.2f, 10.0f);
+    a->Invoke<&Probe::Ping>(0.05f);
+    tw.Seconds(0.1f);
+    EXPECT_EQ(a->calls, 1) << "a call that ran is no longer pending";
+    EXPECT_TRUE(a->IsInvoking<&Probe::Ping>());
+    a->CancelInvoke<&Probe::Ping>();
+    EXPECT_FALSE(a->IsInvoking<&Probe::Ping>()) << "every one of its pings is cancelled";
+    EXPECT_TRUE(a->IsInvoking<&Probe::Repeat>()) << "its other operation stays";
+    EXPECT_TRUE(b->IsInvoking<&Probe::Ping>()) << "another component's calls stay";
+    tw.Seconds(1);
+    EXPECT_EQ(a->calls, 1);
+    EXPECT_EQ(a->repeats, 1);
+    EXPECT_EQ(b->calls, 4);
+    EXPECT_FALSE(b->IsInvoking());
+    a->Invoke<&Probe::Ping>(0.1f);
+    a->CancelInvoke();
+    EXPECT_FALSE(a->IsInvoking());
+    tw.Seconds(12);
+    EXPECT_EQ(a->calls, 1);
+    EXPECT_EQ(a->repeats, 1);
+}
+
 TEST_F(WorldTest, RepeatingCallsKeepTheirRateUntilCancelledFromInside) {
     Probe* p = MakeProbe("p");
     tw.Frames(1);
