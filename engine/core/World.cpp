@@ -418,6 +418,7 @@ void World::Destroy(Component& c) {
 void World::Kill(GameObject& o) {
     // Disable first, then destroy, children before parents' handlers finish.
     o.destroyPending_ = true;
+    ++kills_;
     for (size_t i = 0; i < o.transform_.children_.size(); ++i) Kill(*o.transform_.children_[i]);
     for (auto& c : o.components_) {
         StopRoutinesOf(*c);

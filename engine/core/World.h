@@ -106,6 +106,9 @@ class World {
     void ForEachObject(const std::function<void(GameObject&)>& fn,
                        bool includeTemplates = false) const;
     size_t objectCount() const { return liveObjects_; }
+    // Objects destroyed so far: a pointer kept to an object stays good while
+    // this does not change.
+    uint64_t killCount() const { return kills_; }
     // The root objects in scene order.
     const std::vector<GameObject*>& roots() const { return roots_; }
     // Changes when an object moves in the scene order (a re-parent, a sibling
@@ -319,6 +322,7 @@ class World {
     std::vector<GameObject*> roots_;
     std::vector<GameObject*> templates_;
     size_t liveObjects_ = 0;
+    uint64_t kills_ = 0;
     uint64_t hierarchyVersion_ = 0;
     std::vector<Transform*> moved_;
     uint64_t nextSeq_ = 1;

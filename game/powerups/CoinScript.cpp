@@ -100,14 +100,24 @@ CoinSpin* CoinSpin::Instance() {
 void CoinSpin::Awake() {
     instance = this;
     coins_.reserve(512);  // more than the pool and the jetpack trail ever have out
+    turned_.reserve(512);
+}
+
+eng::Transform& CoinSpin::Turned(CoinScript& c) {
+    eng::GameObject* spinning = c.model.get();
+    return spinning ? spinning->transform() : c.transform();
 }
 
 void CoinSpin::Update() {
     const eng::Quat q = CoinScript::Spin(eng::Time::timeAsDouble());
-    for (CoinScript* c : coins_) {
-        eng::GameObject* spinning = c->model.get();
-        (spinning ? spinning->transform() : c->transform()).SetLocalRotation(q);
+    if (const uint64_t kills = world().killCount(); kills != seenKills_) {
+        seenKills_ = kills;
+        for (size_t i = 0; i < coins_.size(); ++i) turned_[i] = &Turned(*coins_[i]);
+    }
+    for (size_t i = 0; i < coins_.size(); ++i) {
+        turned_[i]->SetLocalRotation(q);
         // Pulled by a plain write of its flag: it ticks from this pass on.
+        CoinScript* c = coins_[i];
         if (c->moveCoinTowardsPlayer && c->ticksPaused()) c->PauseTicks(false);
     }
 }
@@ -119,6 +129,7 @@ void CoinSpin::OnDisable() {
         c->Rest();
     }
     coins_.clear();
+    turned_.clear();
 }
 
 void CoinSpin::Add(CoinScript& c) {
@@ -126,6 +137,7 @@ void CoinSpin::Add(CoinScript& c) {
     c.listing_.listed = true;
     c.listing_.index = static_cast<uint32_t>(coins_.size());
     coins_.push_back(&c);
+    turned_.push_back(&Turned(c));
     c.Rest();
 }
 
@@ -133,8 +145,10 @@ void CoinSpin::Remove(CoinScript& c) {
     if (!c.listing_.listed) return;
     CoinScript* last = coins_.back();
     coins_[c.listing_.index] = last;
+    turned_[c.listing_.index] = turned_.back();
     last->listing_.index = c.listing_.index;
     coins_.pop_back();
+    turned_.pop_back();
     c.listing_.listed = false;
     c.Rest();
 }

@@ -60,6 +60,11 @@ class CoinSpin : public eng::Component {
     void OnDisable() override;
     void Add(CoinScript& c);
     void Remove(CoinScript& c);
+    static eng::Transform& Turned(CoinScript& c);
     std::vector<CoinScript*> coins_;
+    // What each coin turns (its model, or itself), found again after any
+    // object is destroyed.
+    std::vector<eng::Transform*> turned_;
+    uint64_t seenKills_ = 0;
     static inline eng::Ref<CoinSpin> instance;
 };

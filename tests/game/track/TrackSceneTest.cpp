@@ -151,6 +151,21 @@ TEST(TrackScene, CoinsSpinTogetherAndTheirVolumesStayPut) {
     EXPECT_NE(a->model->GetComponent<eng::MeshRenderer>(), nullptr);
 }
 
+// A coin whose model is destroyed while it turns goes on turning, itself.
+TEST(TrackScene, ACoinWhoseModelIsDestroyedTurnsItself) {
+    TrackWorld t;
+    GameObject* tmpl = scene::FindSpawnTemplate(t.w, "Coin");
+    ASSERT_NE(tmpl, nullptr);
+    GameObject& coin = t.w.Instantiate(*tmpl, {0, 0, 10}, eng::Quat::identity());
+    t.tw.Frames(2);
+    auto* c = coin.GetComponent<CoinScript>();
+    ASSERT_TRUE(c && c->model);
+    t.w.Destroy(*c->model);
+    t.tw.Frames(12);
+    EXPECT_FALSE(c->model);
+    EXPECT_GT(std::fabs(coin.transform().rotation().y), 0.1f) << "the coin itself turns now";
+}
+
 TEST(TrackGeometry, PlatformsAreGroundAtHeightZeroThatEndsWhereTheNextBegins) {
     TrackWorld t;
     PlatformManager* pm = PlatformManager::instance();
