@@ -347,7 +347,11 @@ Pose PoseFor(Rig rig, const std::string& clip, float phase, float time) {
 }
 
 Pose ModelPose::Sample() {
-    auto* anim = gameObject().GetComponent<eng::Animation>();
+    eng::Animation* anim = anim_.get();
+    if (!anim) {
+        anim = gameObject().GetComponent<eng::Animation>();
+        anim_ = eng::Ref<eng::Animation>(anim);
+    }
     const std::string& clip = anim ? anim->currentClip() : lastClip_;
     if (anim && !clip.empty()) {
         const eng::AnimationClip* c = anim->current();

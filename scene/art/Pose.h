@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "engine/animation/Animation.h"
 #include "engine/core/Object.h"
 
 namespace scene::art {
@@ -80,6 +81,9 @@ class ModelPose : public eng::Component {
     Pose Sample();
     void Apply(const Pose& p);
 
+    // The model's player, kept while it lives: a component added later
+    // comes after it, so it stays the one a search would find.
+    eng::Ref<eng::Animation> anim_;
     std::string lastClip_;
     PoseClip lastKind_ = PoseClip::Other;  // what lastClip_ names
     float lastLength_ = 1;
