@@ -26,6 +26,9 @@ double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
+// Taken while the program loads, so the first frame counts from start-up.
+const Clock::time_point kLoaded = Clock::now();
+
 struct Game {
     sdl::Window window;
     std::unique_ptr<sdl::Renderer> renderer;
@@ -33,20 +36,31 @@ struct Game {
     std::ostringstream dumps;
     std::unique_ptr<SimDriver> driver;
     double firstFrameMs = 0;
+    // Where the first frame's time went: the window and its GL context, the
+    // renderer's programs and buffers, the game's start, the frame itself.
+    double contextMs = 0, rendererMs = 0, gameMs = 0, drawMs = 0;
     bool ok = false;
 
     Game() {
-        const auto start = Clock::now();
+        auto mark = Clock::now();
+        auto lap = [&mark] {
+            const auto now = Clock::now();
+            const double ms = Ms(now - mark);
+            mark = now;
+            return ms;
+        };
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         std::string error;
         sdl::WindowOptions o;
         o.vsync = false;
         if (!window.Open(o, error)) return;
+        contextMs = lap();
         renderer = std::make_unique<sdl::Renderer>();
         if (!renderer->Init(error)) return;
         sdl::FontFile file = sdl::FindGameFont(error);
         if (!file.path.empty() && font.Load(file, error)) renderer->SetFont(&font);
+        rendererMs = lap();
         // Trains and barricades on both sides, the centre lane free: the
         // run goes on for as long as the benchmark lasts.
         SimOptions so;
@@ -54,10 +68,12 @@ struct Game {
         driver = std::make_unique<SimDriver>(so, dumps);
         if (!driver->Start(error)) return;
         driver->RunLine("frames 1");
+        gameMs = lap();
         Draw();
         window.Present();
         Finish();
-        firstFrameMs = Ms(Clock::now() - start);
+        drawMs = lap();
+        firstFrameMs = Ms(mark - kLoaded);
         ok = true;
     }
     ~Game() {
@@ -130,6 +146,10 @@ void BM_RenderRun(benchmark::State& state) {
     state.counters["frame_ms_p95"] = frameMs[static_cast<size_t>(n * 0.95)];
     state.counters["allocs_per_frame"] = allocations / n;
     state.counters["first_frame_ms"] = game.firstFrameMs;
+    state.counters["context_ms"] = game.contextMs;
+    state.counters["renderer_ms"] = game.rendererMs;
+    state.counters["game_start_ms"] = game.gameMs;
+    state.counters["first_draw_ms"] = game.drawMs;
 }
 BENCHMARK(BM_RenderRun)->Iterations(300)->Unit(benchmark::kMillisecond);
 

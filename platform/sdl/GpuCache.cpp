@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 #include "engine/render/RenderData.h"
 #include "engine/render/Resources.h"
@@ -19,12 +20,20 @@ GpuCache::~GpuCache() {
 }
 
 void GpuCache::Init() {
+    // White stands in for "no picture". Each pass's white is sampled like
+    // the pictures it sits among (one texel reads the same either way), so
+    // software GL compiles one variant of a program for both: the world's
+    // like the palettes, the widgets' like their smooth pictures.
     const uint8_t white[4] = {255, 255, 255, 255};
-    glGenTextures(1, &white_);
-    glBindTexture(GL_TEXTURE_2D, white_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    for (auto [id, filter] : {std::pair{&white_, GL_NEAREST}, std::pair{&smoothWhite_, GL_LINEAR}}) {
+        glGenTextures(1, id);
+        glBindTexture(GL_TEXTURE_2D, *id);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
 
     glGenTextures(1, &font_);
     glBindTexture(GL_TEXTURE_2D, font_);
@@ -43,11 +52,11 @@ void GpuCache::Release() {
         glDeleteBuffers(1, &m->ibo);
     }
     for (auto& [k, t] : textureSlots_) glDeleteTextures(1, &t->gpu.id);
-    if (white_ || font_) {
-        unsigned textures[] = {white_, font_};
-        glDeleteTextures(2, textures);
+    if (white_ || smoothWhite_ || font_) {
+        unsigned textures[] = {white_, smoothWhite_, font_};
+        glDeleteTextures(3, textures);
     }
-    white_ = font_ = 0;
+    white_ = smoothWhite_ = font_ = 0;
     meshes_.clear();
     meshSlots_.clear();
     namedMeshes_.clear();
@@ -59,9 +68,12 @@ GpuMesh* GpuCache::Upload(const eng::Mesh& m) {
     if (m.vertices.empty() || m.indices.empty()) return nullptr;
     auto g = std::make_unique<GpuMesh>();
     const size_t n = m.vertices.size();
+    // The colour goes up as the byte GL would read, in floats: the same
+    // layout as the world pass's merged meshes, so software GL builds one
+    // vertex fetch for both.
     struct V {
         float p[3], n[3], uv[2];
-        uint8_t c[4];
+        float c[4];
     };
     std::vector<V> verts(n);
     Vec3 lo = m.vertices[0], hi = m.vertices[0];
@@ -75,7 +87,8 @@ GpuMesh* GpuCache::Upload(const eng::Mesh& m) {
         verts[i] = {{p.x, p.y, p.z},
                     {nn.x, nn.y, nn.z},
                     {uv.x, uv.y},
-                    {UnitToByte(c.r), UnitToByte(c.g), UnitToByte(c.b), UnitToByte(c.a)}};
+                    {UnitToByte(c.r) / 255.0f, UnitToByte(c.g) / 255.0f, UnitToByte(c.b) / 255.0f,
+                     UnitToByte(c.a) / 255.0f}};
     }
     if (n <= GpuMesh::kMergeVertices) {
         g->vertices.reserve(n * GpuMesh::kMergeFloats);
@@ -83,7 +96,7 @@ GpuMesh* GpuCache::Upload(const eng::Mesh& m) {
             const float f[GpuMesh::kMergeFloats] = {
                 v.p[0],          v.p[1],          v.p[2],          v.n[0],
                 v.n[1],          v.n[2],          v.uv[0],         v.uv[1],
-                v.c[0] / 255.0f, v.c[1] / 255.0f, v.c[2] / 255.0f, v.c[3] / 255.0f};
+                v.c[0],          v.c[1],          v.c[2],          v.c[3]};
             g->vertices.insert(g->vertices.end(), f, f + GpuMesh::kMergeFloats);
         }
         g->indices = m.indices;
@@ -106,7 +119,7 @@ GpuMesh* GpuCache::Upload(const eng::Mesh& m) {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(V),
                           reinterpret_cast<void*>(offsetof(V, uv)));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V),
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(V),
                           reinterpret_cast<void*>(offsetof(V, c)));
     glGenBuffers(1, &g->ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g->ibo);

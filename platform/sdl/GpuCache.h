@@ -60,6 +60,7 @@ class GpuCache {
     // for none or a malformed one.
     GpuTexture* TextureFor(const std::shared_ptr<eng::Texture>& tex);
     unsigned whiteTexture() const { return white_; }
+    unsigned smoothWhiteTexture() const { return smoothWhite_; }
 
     // The glyph atlas, with the rows `font` made since the last call.
     unsigned fontTexture() const { return font_; }
@@ -81,7 +82,7 @@ class GpuCache {
     }
 
     FrameStats* stats_ = nullptr;
-    unsigned white_ = 0, font_ = 0;
+    unsigned white_ = 0, smoothWhite_ = 0, font_ = 0;
     std::unordered_map<const eng::Mesh*, std::unique_ptr<MeshSlot>> meshSlots_;
     std::unordered_map<std::string, GpuMesh*> namedMeshes_;
     std::vector<std::unique_ptr<GpuMesh>> meshes_;

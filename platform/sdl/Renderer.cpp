@@ -27,13 +27,15 @@ void Renderer::Release() {
 bool Renderer::Init(std::string& error) {
     if (!world_.Init(cache_, error) || !sky_.Init(error) || !ui_.Init(cache_, error)) return false;
     cache_.Init();
-    Warm();
+    framesDrawn_ = 0;
+    warm_ = false;
     return true;
 }
 
 void Renderer::Warm() {
     // Software GL compiles a program's variants when first drawn with each
-    // set of states; drawing each once here keeps that out of the run.
+    // set of states; drawing each once keeps that out of the run.
+    warm_ = true;
     glViewport(0, 0, 4, 4);
     world_.Warm();
     ui_.Warm();
@@ -42,10 +44,16 @@ void Renderer::Warm() {
 
 void Renderer::Render(eng::World& world, int width, int height) {
     stats_ = {};
-    // The art is built where a scene registers it, not mid-run when first seen.
-    cache_.BuildRegistered();
-    glViewport(0, 0, width, height);
+    // The first frame builds only the art it shows and compiles only the
+    // variants it draws, so it is on screen sooner; the rest follows on the
+    // next frame, long before a run.
     glDisable(GL_SCISSOR_TEST);
+    if (framesDrawn_++ > 0) {
+        if (!warm_) Warm();
+        // The art is built where a scene registers it, not mid-run when first seen.
+        cache_.BuildRegistered();
+    }
+    glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -3,6 +3,7 @@
 // the sky, the world (with its sparks) and the widgets, over one cache of
 // the art on the GPU. Needs a current context; allocates nothing per frame
 // once its caches are warm.
+#include <cstdint>
 #include <string>
 
 #include "engine/core/Object.h"
@@ -62,6 +63,8 @@ class Renderer {
     WorldPass world_;
     UiPass ui_;
     eng::Ref<eng::Camera> camera_;
+    uint64_t framesDrawn_ = 0;
+    bool warm_ = false;
 };
 
 }  // namespace sdl

@@ -93,7 +93,7 @@ void UiPass::Warm() {
     glBindBuffer(GL_ARRAY_BUFFER, buffer_);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
                     vertices_.data());
-    for (unsigned t : {cache_->whiteTexture(), picture}) {
+    for (unsigned t : {cache_->smoothWhiteTexture(), picture}) {
         glBindTexture(GL_TEXTURE_2D, t);
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
     }
@@ -185,7 +185,7 @@ void UiPass::Image(eng::GameObject& o, const Frame& f, float alpha) {
     }
     if (c.a * alpha <= 0.002f) return;
     GpuTexture* tex = cache_->TextureFor(img->sprite);
-    const unsigned texture = tex ? tex->id : cache_->whiteTexture();
+    const unsigned texture = tex ? tex->id : cache_->smoothWhiteTexture();
     if (texture != texture_) {
         Flush();
         texture_ = texture;
@@ -330,7 +330,7 @@ void UiPass::Draw(eng::World& world, int width, int height, FrameStats& stats) {
     glBindTexture(GL_TEXTURE_2D, cache_->fontTexture());
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_);
-    texture_ = cache_->whiteTexture();
+    texture_ = cache_->smoothWhiteTexture();
     vertices_.clear();
     for (eng::Component* c : canvases_) {
         auto* canvas = static_cast<eng::Canvas*>(c);

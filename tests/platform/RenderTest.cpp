@@ -274,6 +274,8 @@ TEST_F(EmptyTrackRenderTest, TheTrackBendsWholeUpToTheHorizon) {
 
 TEST_F(RenderTest, EveryMeshIsBuiltBeforeTheRunMeetsIt) {
     h_.Run("frames 2");
+    // The first frame builds only what it shows; the next builds the rest.
+    h_.Draw();
     h_.Draw();
     int uploads = 0;
     std::string when;
@@ -287,6 +289,17 @@ TEST_F(RenderTest, EveryMeshIsBuiltBeforeTheRunMeetsIt) {
         if (h_.stats().uploads) when += std::string(" ") + what;
     }
     EXPECT_EQ(uploads, 0) << "meshes or pictures built mid-run, on meeting:" << when;
+}
+
+TEST_F(RenderTest, TheFirstFrameLooksAsTheOnesAfterIt) {
+    // The first frame builds only the art it shows and leaves the rest of
+    // the registered art, and the programs' other states, to the next.
+    h_.Run("frames 2");
+    const Picture first = h_.Draw();
+    EXPECT_GT(h_.stats().uploads, 0);
+    const Picture next = h_.Draw();
+    EXPECT_GT(h_.stats().uploads, 0) << "the rest of the art built on the next frame";
+    EXPECT_EQ(DifferingShare(first, next, {0, 0, first.width, first.height}, 0), 0.0);
 }
 
 TEST_F(RenderTest, DrawingAFrameAllocatesNothing) {
