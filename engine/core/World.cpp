@@ -372,6 +372,7 @@ void World::Enroll(Component& c) {
 void World::SetObjectActive(GameObject& o, bool on) {
     if (o.activeSelf_ == on) return;
     o.activeSelf_ = on;
+    if (!on) ++switchOffs_;
     RefreshHierarchy(o);
 }
 

@@ -109,6 +109,9 @@ class World {
     // Objects destroyed so far: a pointer kept to an object stays good while
     // this does not change.
     uint64_t killCount() const { return kills_; }
+    // Objects switched off so far (SetActive(false) on an active one): an
+    // object seen active stays so while this does not change.
+    uint64_t switchOffCount() const { return switchOffs_; }
     // The root objects in scene order.
     const std::vector<GameObject*>& roots() const { return roots_; }
     // Changes when an object moves in the scene order (a re-parent, a sibling
@@ -323,6 +326,7 @@ class World {
     std::vector<GameObject*> templates_;
     size_t liveObjects_ = 0;
     uint64_t kills_ = 0;
+    uint64_t switchOffs_ = 0;
     uint64_t hierarchyVersion_ = 0;
     std::vector<Transform*> moved_;
     uint64_t nextSeq_ = 1;

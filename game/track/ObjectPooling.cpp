@@ -28,14 +28,28 @@ void ObjectPooling::Awake() {
 }
 
 eng::GameObject* ObjectPooling::GetObject() {
-    for (size_t i = 0; i < objectArrayList.size();) {
+    // The objects already seen active are skipped: a block asks for its coins
+    // one after another, and the first free one is far down the list.
+    // Counted before anything runs: a switch-off while a copy is made is seen.
+    const uint64_t switchOffs = world().switchOffCount();
+    size_t i = 0;
+    if (switchOffs == seenSwitchOffs_ && objectArrayList.size() == seenLength_) i = seenActive_;
+    auto seen = [&](size_t upTo) {
+        seenActive_ = upTo;
+        seenLength_ = objectArrayList.size();
+        seenSwitchOffs_ = switchOffs;
+    };
+    while (i < objectArrayList.size()) {
         eng::GameObject* o = objectArrayList[i].get();
         if (!o || o->destroyPending()) {
             // Someone destroyed a pooled object; forget it rather than hand it out.
             objectArrayList.erase(objectArrayList.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
-        if (!o->activeSelf()) return o;
+        if (!o->activeSelf()) {
+            seen(i);
+            return o;
+        }
         ++i;
     }
     if (objectToPool.empty()) {
@@ -53,6 +67,7 @@ eng::GameObject* ObjectPooling::GetObject() {
     copy.transform().SetPosition(eng::Vec3::zero());
     copy.transform().SetRotation(eng::Quat::identity());
     objectArrayList.emplace_back(copy);
+    seen(objectArrayList.size() - 1);
     return &copy;
 }
 

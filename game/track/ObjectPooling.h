@@ -19,6 +19,13 @@ class ObjectPooling : public eng::Component {
     eng::GameObject* GetObject();
 
     void Awake() override;
+
+  private:
+    // Every object before `seenActive_` was active when last looked at; that
+    // holds while nothing was switched off and the list kept its length.
+    size_t seenActive_ = 0;
+    size_t seenLength_ = 0;
+    uint64_t seenSwitchOffs_ = 0;
 };
 
 // The pools of a run.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,31 @@ TEST(ObjectPooling, HandsOutTheFirstFreeObjectInCreationOrderAndGrowsOnlyWhenNon
     EXPECT_EQ(pool->objectArrayList.size(), 3u);
     t.Frames(2);
     for (auto& r : pool->objectArrayList) EXPECT_TRUE(r.get()) << "the pool never destroys";
+}
+
+TEST(ObjectPooling, AfterARunOfHandOutsTheFirstObjectSwitchedOffIsNext) {
+    // Hand-outs in a row skip what they saw in use; a switch-off anywhere
+    // must still be found, however far back.
+    const std::vector<std::vector<size_t>> offs = {{0}, {5}, {9}, {7, 2}, {3, 8}};
+    for (const auto& off : offs) {
+        SCOPED_TRACE(::testing::PrintToString(off));
+        TrackWorld t(false);
+        ObjectPooling* pool = MakePool(t, {&PlainTemplate(t, "Thing")});
+        std::vector<GameObject*> out;
+        for (int i = 0; i < 10; ++i) {
+            out.push_back(pool->GetObject());
+            out.back()->SetActive(true);
+        }
+        for (size_t i : off) out[i]->SetActive(false);
+        const size_t first = *std::min_element(off.begin(), off.end());
+        EXPECT_EQ(pool->GetObject(), out[first]);
+        out[first]->SetActive(true);
+        GameObject* next = pool->GetObject();
+        if (off.size() > 1)
+            EXPECT_EQ(next, out[std::max(off[0], off[1])]);
+        else
+            EXPECT_EQ(pool->objectArrayList.size(), 11u) << "none free: a new copy";
+    }
 }
 
 TEST(ObjectPooling, GrowsByOneCopyOfARandomTemplateAtTheWorldOrigin) {
