@@ -20,12 +20,11 @@ Renderer::~Renderer() {
 void Renderer::Release() {
     ui_.Release();
     world_.Release();
-    sky_.Release();
     cache_.Release();
 }
 
 bool Renderer::Init(std::string& error) {
-    if (!world_.Init(cache_, error) || !sky_.Init(error) || !ui_.Init(cache_, error)) return false;
+    if (!world_.Init(cache_, error) || !ui_.Init(cache_, error)) return false;
     cache_.Init();
     framesDrawn_ = 0;
     warm_ = false;
@@ -70,8 +69,15 @@ void Renderer::Render(eng::World& world, int width, int height) {
     } else {
         basis = BasisOf({0, 10, 0}, eng::Quat::Euler(10, 0, 0));
     }
-    if (drawWorld_ && drawSky_) sky_.Draw(basis, tanX, tanY, cam, stats_);
-    if (cam && drawWorld_) world_.Draw(world, *cam, basis, tanX, tanY, width, height, stats_);
+    // The sky: the fog's colour at the horizon, the camera's overhead.
+    WorldPass::Sky sky{eng::RenderSettings::fogColor, {0.3f, 0.55f, 0.95f, 1}};
+    if (cam) {
+        const eng::Color b = cam->backgroundColor;
+        sky.zenith = {b.r * 0.55f, b.g * 0.75f, b.b * 0.98f, 1};
+    }
+    if (drawWorld_ && (cam || drawSky_))
+        world_.Draw(world, cam, basis, tanX, tanY, width, height, drawSky_ ? &sky : nullptr,
+                    stats_);
     if (drawUi_) ui_.Draw(world, width, height, stats_);
 }
 

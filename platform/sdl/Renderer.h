@@ -1,6 +1,6 @@
 #pragma once
 // Draws a world's render data and UI model with OpenGL ES 3.0, in passes:
-// the sky, the world (with its sparks) and the widgets, over one cache of
+// the world (with its sky and sparks) and the widgets, over one cache of
 // the art on the GPU. Needs a current context; allocates nothing per frame
 // once its caches are warm.
 #include <cstdint>
@@ -9,7 +9,6 @@
 #include "engine/core/Object.h"
 #include "platform/sdl/FrameStats.h"
 #include "platform/sdl/GpuCache.h"
-#include "platform/sdl/SkyPass.h"
 #include "platform/sdl/UiPass.h"
 #include "platform/sdl/WorldPass.h"
 
@@ -59,7 +58,6 @@ class Renderer {
     FrameStats stats_;
     bool drawWorld_ = true, drawUi_ = true, drawSky_ = true;
     GpuCache cache_;
-    SkyPass sky_;
     WorldPass world_;
     UiPass ui_;
     eng::Ref<eng::Camera> camera_;

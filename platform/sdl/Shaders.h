@@ -48,6 +48,9 @@ uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uFogColor;
 uniform vec3 uFog;  // start, end, on
+// 1 for the sky: unlit, and white where the cloud density in uv.x passes its
+// edge, as much as uv.y says.
+uniform float uSky;
 out vec4 fragColor;
 void main() {
     vec4 t = texture(uTex, vUv);
@@ -55,50 +58,10 @@ void main() {
     float diffuse = max(dot(n, uLightDir), 0.0);
     float sky = 0.6 + 0.4 * n.y;
     vec3 light = uAmbient * (0.55 + 0.75 * sky) + uLightColor * diffuse;
-    vec3 c = vColor.rgb * t.rgb * light;
+    vec3 c = vColor.rgb * t.rgb * mix(light, vec3(1.0), uSky);
+    c = mix(c, vec3(1.0), uSky * smoothstep(0.55, 0.8, vUv.x) * vUv.y);
     float f = uFog.z * clamp((vDist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
     fragColor = vec4(mix(c, uFogColor, f), vColor.a * t.a);
-}
-)";
-
-// The sky behind everything: a gradient from the fog's colour at the horizon
-// up to the camera's, with soft clouds.
-inline constexpr const char* kSkyVertex = R"(#version 300 es
-layout(location = 0) in vec2 aPos;
-out vec2 vNdc;
-void main() {
-    vNdc = aPos;
-    gl_Position = vec4(aPos, 0.999, 1.0);
-}
-)";
-
-inline constexpr const char* kSkyFragment = R"(#version 300 es
-precision highp float;
-in vec2 vNdc;
-uniform vec3 uRight;
-uniform vec3 uUp;
-uniform vec3 uForward;
-uniform vec2 uTan;
-uniform vec3 uHorizon;
-uniform vec3 uZenith;
-out vec4 fragColor;
-float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
-float noise(vec2 p) {
-    vec2 i = floor(p), f = fract(p);
-    f = f * f * (3.0 - 2.0 * f);
-    return mix(mix(hash(i), hash(i + vec2(1, 0)), f.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), f.x), f.y);
-}
-void main() {
-    vec3 d = normalize(uForward + uRight * (vNdc.x * uTan.x) + uUp * (vNdc.y * uTan.y));
-    float h = clamp(d.y, 0.0, 1.0);
-    vec3 c = mix(uHorizon, uZenith, pow(h, 0.55));
-    if (d.y > 0.02) {
-        vec2 q = d.xz / (d.y + 0.12) * 2.2;
-        float n = noise(q) * 0.55 + noise(q * 2.1 + 3.7) * 0.3 + noise(q * 4.3 + 9.1) * 0.15;
-        float cloud = smoothstep(0.55, 0.8, n) * smoothstep(0.02, 0.25, d.y);
-        c = mix(c, vec3(1.0), cloud * 0.75);
-    }
-    fragColor = vec4(c, 1.0);
 }
 )";
 

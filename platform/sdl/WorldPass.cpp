@@ -9,6 +9,7 @@
 #include "engine/core/SceneList.h"
 #include "engine/core/World.h"
 #include "engine/render/RenderData.h"
+#include "engine/render/Sky.h"
 #include "platform/sdl/GlProgram.h"
 #include "platform/sdl/GpuCache.h"
 #include "platform/sdl/Shaders.h"
@@ -47,6 +48,7 @@ bool WorldPass::Init(GpuCache& cache, std::string& error) {
     u_.ambient = loc(program_, "uAmbient");
     u_.fogColor = loc(program_, "uFogColor");
     u_.fog = loc(program_, "uFog");
+    u_.sky = loc(program_, "uSky");
     u_.sparkView = loc(sparkProgram_, "uView");
     u_.sparkProj = loc(sparkProgram_, "uProj");
     u_.sparkBend = loc(sparkProgram_, "uBend");
@@ -105,6 +107,13 @@ void WorldPass::Release() {
     mergeSlots_.clear();
     if (identity_) glDeleteBuffers(1, &identity_);
     identity_ = 0;
+    if (skyVao_) {
+        glDeleteVertexArrays(1, &skyVao_);
+        unsigned b[] = {skyVbo_, skyIbo_};
+        glDeleteBuffers(2, b);
+    }
+    skyVao_ = skyVbo_ = skyIbo_ = 0;
+    skyIndices_ = 0;
     for (unsigned p : {program_, sparkProgram_})
         if (p) glDeleteProgram(p);
     program_ = sparkProgram_ = sparkVao_ = sparkQuad_ = sparkBuffer_ = 0;
@@ -190,28 +199,13 @@ void WorldPass::Collect(eng::MeshRenderer& r) {
     if (own && sceneBend_ == eng::Vec4{}) sceneBend_ = bend;
 }
 
-void WorldPass::Draw(eng::World& world, const eng::Camera& cam, const CameraBasis& basis,
-                     float tanX, float tanY, int width, int height, FrameStats& stats) {
-    stats_ = &stats;
-    basis_ = basis;
-    tanX_ = tanX;
-    tanY_ = tanY;
-    const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1;
-    const float nearZ = std::max(cam.nearClipPlane, 0.05f);
-    const float farZ = std::max(cam.farClipPlane, nearZ + 1);
-    proj_ = Perspective(cam.VerticalFov(aspect), aspect, nearZ, farZ);
-    view_ = ViewMatrix(basis_);
+void WorldPass::Gather(eng::World& world, const eng::Camera& cam) {
     cullingMask_ = cam.cullingMask;
-    const bool fog = eng::RenderSettings::fog;
-    const float fogEnd = eng::RenderSettings::fogEndDistance;
-    // What lies past the fog's end is the fog's colour: no need to draw it.
-    cullFar_ = fog && fogEnd > 0 ? std::min(farZ, fogEnd + 10) : farZ;
 
     // Materials without a bend of their own follow the track's, kept from the
     // last frame that showed one; the track is what sets it.
     const eng::Vec4 lastBend = sceneBend_;
     sceneBend_ = {};
-    instances_.clear();
     for (eng::Component* c : eng::SceneList::Of<eng::MeshRenderer>(world).Ordered())
         Collect(static_cast<eng::MeshRenderer&>(*c));
     if (sceneBend_ == eng::Vec4{}) sceneBend_ = lastBend;
@@ -234,6 +228,29 @@ void WorldPass::Draw(eng::World& world, const eng::Camera& cam, const CameraBasi
     for (size_t i = 0; i < order_.size(); ++i)
         std::memcpy(&staging_[i * kInstanceFloats], instances_[order_[i]].data,
                     sizeof(float) * kInstanceFloats);
+}
+
+void WorldPass::Draw(eng::World& world, const eng::Camera* cam, const CameraBasis& basis,
+                     float tanX, float tanY, int width, int height, const Sky* sky,
+                     FrameStats& stats) {
+    stats_ = &stats;
+    basis_ = basis;
+    tanX_ = tanX;
+    tanY_ = tanY;
+    const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1;
+    // Without a camera the sky alone, through a plain lens.
+    const float nearZ = cam ? std::max(cam->nearClipPlane, 0.05f) : 0.3f;
+    const float farZ = cam ? std::max(cam->farClipPlane, nearZ + 1) : 1000.0f;
+    const float fovY = cam ? cam->VerticalFov(aspect) : 2 * std::atan(tanY) / eng::kDeg2Rad;
+    proj_ = Perspective(fovY, aspect, nearZ, farZ);
+    view_ = ViewMatrix(basis_);
+    const bool fog = eng::RenderSettings::fog;
+    const float fogEnd = eng::RenderSettings::fogEndDistance;
+    // What lies past the fog's end is the fog's colour: no need to draw it.
+    cullFar_ = fog && fogEnd > 0 ? std::min(farZ, fogEnd + 10) : farZ;
+    instances_.clear();
+    order_.clear();
+    if (cam) Gather(world, *cam);
 
     glUseProgram(program_);
     glUniformMatrix4fv(u_.view, 1, GL_FALSE, view_.m);
@@ -247,8 +264,10 @@ void WorldPass::Draw(eng::World& world, const eng::Camera& cam, const CameraBasi
     glUniform3f(u_.ambient, amb.r, amb.g, amb.b);
     const eng::Color fc = eng::RenderSettings::fogColor;
     glUniform3f(u_.fogColor, fc.r, fc.g, fc.b);
-    glUniform3f(u_.fog, eng::RenderSettings::fogStartDistance, fogEnd, fog ? 1.0f : 0.0f);
+    fog_ = {eng::RenderSettings::fogStartDistance, fogEnd, fog ? 1.0f : 0.0f};
+    glUniform3f(u_.fog, fog_.x, fog_.y, fog_.z);
 
+    glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
@@ -259,17 +278,21 @@ void WorldPass::Draw(eng::World& world, const eng::Camera& cam, const CameraBasi
     batchCount_ = 0;
     mergeCount_ = 0;
     DrawBatches(false);
+    if (sky) DrawSky(*sky);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     DrawBatches(true);
 
-    // The sparks move on once a world frame, however often it is drawn.
-    const int64_t frame = world.time().frameCount;
-    const float dt = frame != sparkFrame_ ? std::min(world.time().deltaTime, kFrameDtMax) : 0.0f;
-    sparkFrame_ = frame;
-    sparks_.Update(world, dt);
-    DrawSparks();
+    if (cam) {
+        // The sparks move on once a world frame, however often it is drawn.
+        const int64_t frame = world.time().frameCount;
+        const float dt =
+            frame != sparkFrame_ ? std::min(world.time().deltaTime, kFrameDtMax) : 0.0f;
+        sparkFrame_ = frame;
+        sparks_.Update(world, dt);
+        DrawSparks();
+    }
     glDepthMask(GL_TRUE);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(0);
@@ -385,28 +408,9 @@ void WorldPass::DrawMerged() {
         }
         if (mergeCount_ == mergeSlots_.size()) {
             MergeSlot slot;
-            glGenVertexArrays(1, &slot.vao);
-            glBindVertexArray(slot.vao);
             glGenBuffers(1, &slot.vbo);
             glGenBuffers(1, &slot.ibo);
-            glBindBuffer(GL_ARRAY_BUFFER, slot.vbo);
-            const GLsizei stride = static_cast<GLsizei>(kF * 4);
-            const unsigned sizes[4] = {3, 3, 2, 4};
-            size_t offset = 0;
-            for (unsigned a = 0; a < 4; ++a) {
-                glEnableVertexAttribArray(a);
-                glVertexAttribPointer(a, static_cast<GLint>(sizes[a]), GL_FLOAT, GL_FALSE, stride,
-                                      reinterpret_cast<void*>(offset));
-                offset += sizes[a] * 4;
-            }
-            glBindBuffer(GL_ARRAY_BUFFER, identity_);
-            for (unsigned a = 0; a < 4; ++a) {
-                glEnableVertexAttribArray(4 + a);
-                glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, kInstanceFloats * 4,
-                                      reinterpret_cast<void*>(static_cast<uintptr_t>(a * 16)));
-                glVertexAttribDivisor(4 + a, 1);
-            }
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, slot.ibo);
+            slot.vao = MergedVertexArray(slot.vbo, slot.ibo);
             mergeSlots_.push_back(slot);
         }
         const MergeSlot& slot = mergeSlots_[mergeCount_++];
@@ -425,6 +429,83 @@ void WorldPass::DrawMerged() {
         stats_->triangles += static_cast<int64_t>(mergeIndices_.size() / 3);
         stats_->objects += placed;
     }
+}
+
+unsigned WorldPass::MergedVertexArray(unsigned vbo, unsigned ibo) const {
+    constexpr size_t kF = GpuMesh::kMergeFloats;
+    unsigned vao = 0;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    const GLsizei stride = static_cast<GLsizei>(kF * 4);
+    const unsigned sizes[4] = {3, 3, 2, 4};
+    size_t offset = 0;
+    for (unsigned a = 0; a < 4; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, static_cast<GLint>(sizes[a]), GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offset));
+        offset += sizes[a] * 4;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, identity_);
+    for (unsigned a = 0; a < 4; ++a) {
+        glEnableVertexAttribArray(4 + a);
+        glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, kInstanceFloats * 4,
+                              reinterpret_cast<void*>(static_cast<uintptr_t>(a * 16)));
+        glVertexAttribDivisor(4 + a, 1);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    return vao;
+}
+
+void WorldPass::DrawSky(const Sky& sky) {
+    static_assert(eng::SkyMesh::kFloats == GpuMesh::kMergeFloats);
+    if (!skyVao_) {
+        glGenBuffers(1, &skyVbo_);
+        glGenBuffers(1, &skyIbo_);
+        skyVao_ = MergedVertexArray(skyVbo_, skyIbo_);
+    }
+    glBindVertexArray(skyVao_);
+    if (skyIndices_ == 0 || !(sky.horizon == skyBuilt_.horizon) ||
+        !(sky.zenith == skyBuilt_.zenith)) {
+        const eng::SkyMesh m = eng::BuildSky(sky.horizon, sky.zenith);
+        glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * 4),
+                     m.vertices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * 4),
+                     m.indices.data(), GL_STATIC_DRAW);
+        skyIndices_ = static_cast<int32_t>(m.indices.size());
+        skyBuilt_ = sky;
+    }
+    // Around the camera, turned with it but not moved, past every object:
+    // the lens keeps x and y and puts the depth just short of the far end,
+    // the dome behind the clouds.
+    CameraBasis turned = basis_;
+    turned.position = {};
+    const Mat4 view = ViewMatrix(turned);
+    Mat4 proj = proj_;
+    // Depth -a + b/s at distance s ahead: 1 - 4e-7 at the dome, 1 - 4e-5 at
+    // 0.4 of it, the edge of any view.
+    constexpr float kB = -2.64e-5f, kA = kB - (1 - 4e-7f);
+    proj.at(2, 0) = 0;
+    proj.at(2, 1) = 0;
+    proj.at(2, 2) = kA;
+    proj.at(2, 3) = kB;
+    glUniformMatrix4fv(u_.view, 1, GL_FALSE, view.m);
+    glUniformMatrix4fv(u_.proj, 1, GL_FALSE, proj.m);
+    glUniform4f(u_.bend, 0, 0, 0, 0);
+    glUniform3f(u_.fog, 0, 0, 0);
+    glUniform1f(u_.sky, 1);
+    glBindTexture(GL_TEXTURE_2D, cache_->whiteTexture());
+    glDisable(GL_CULL_FACE);
+    glDrawElementsInstanced(GL_TRIANGLES, skyIndices_, GL_UNSIGNED_INT, nullptr, 1);
+    glEnable(GL_CULL_FACE);
+    glUniform1f(u_.sky, 0);
+    glUniform3f(u_.fog, fog_.x, fog_.y, fog_.z);
+    glUniformMatrix4fv(u_.view, 1, GL_FALSE, view_.m);
+    glUniformMatrix4fv(u_.proj, 1, GL_FALSE, proj_.m);
+    ++stats_->drawCalls;
+    ++stats_->skyDraws;
+    stats_->triangles += skyIndices_ / 3;
 }
 
 void WorldPass::DrawSparks() {

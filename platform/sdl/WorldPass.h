@@ -1,12 +1,15 @@
 #pragma once
 // The world seen by the camera: every listed renderer in view, drawn as
 // instanced batches (one per mesh, picture and bend), the opaque ones first,
-// then the see-through ones far to near, then the sparks.
+// then the sky behind them, then the see-through ones far to near, then the
+// sparks. The sky is drawn by the same program as the objects, so a first
+// frame compiles no program of its own for it.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/RenderData.h"
 #include "engine/render/Sparks.h"
 #include "platform/sdl/FrameStats.h"
 #include "platform/sdl/GlMath.h"
@@ -36,9 +39,14 @@ class WorldPass {
     void Warm();
     // Small opaque meshes drawn together (on by default; tools compare).
     void SetMerging(bool on) { merge_ = on; }
+    // The sky's colours, toward the horizon and overhead.
+    struct Sky {
+        eng::Color horizon, zenith;
+    };
     // `basis` and the half extents `tanX`, `tanY` are the camera's view.
-    void Draw(eng::World& world, const eng::Camera& camera, const CameraBasis& basis, float tanX,
-              float tanY, int width, int height, FrameStats& stats);
+    // Without a camera only the sky is drawn; without `sky`, no sky.
+    void Draw(eng::World& world, const eng::Camera* camera, const CameraBasis& basis, float tanX,
+              float tanY, int width, int height, const Sky* sky, FrameStats& stats);
 
   private:
     struct Instance {
@@ -51,6 +59,8 @@ class WorldPass {
         float data[16];  // three rows of the model matrix, then the colour
     };
 
+    // The renderers in view, in the order they are drawn.
+    void Gather(eng::World& world, const eng::Camera& camera);
     void Collect(eng::MeshRenderer& r);
     void DrawBatches(bool transparent);
     // One instanced draw of order_[begin, end): one mesh, picture and bend.
@@ -58,13 +68,18 @@ class WorldPass {
     // Small opaque groups that share a picture and a bend, drawn as one.
     void DrawMerged();
     void DrawSparks();
+    void DrawSky(const Sky& sky);
+    // A vertex array over `vbo` in the merged layout (placed vertices, one
+    // white instance) and `ibo`, so the merged batches and the sky share the
+    // driver's compiled vertex fetch.
+    unsigned MergedVertexArray(unsigned vbo, unsigned ibo) const;
 
     GpuCache* cache_ = nullptr;
     FrameStats* stats_ = nullptr;
     unsigned program_ = 0, sparkProgram_ = 0;
     unsigned sparkVao_ = 0, sparkQuad_ = 0, sparkBuffer_ = 0;
     struct {
-        int view, proj, bend, tex, lightDir, lightColor, ambient, fogColor, fog;
+        int view, proj, bend, tex, lightDir, lightColor, ambient, fogColor, fog, sky;
         int sparkView, sparkProj, sparkBend;
     } u_{};
 
@@ -98,6 +113,12 @@ class WorldPass {
     std::vector<uint32_t> mergeIndices_;
     unsigned identity_ = 0;  // one instance: no placement, white
     bool merge_ = true;
+
+    // The sky's mesh, built again only when its colours change.
+    unsigned skyVao_ = 0, skyVbo_ = 0, skyIbo_ = 0;
+    int32_t skyIndices_ = 0;
+    Sky skyBuilt_{};
+    eng::Vec3 fog_{};  // start, end, on: the objects' fog, off for the sky
 
     eng::SparkField sparks_;
     int64_t sparkFrame_ = -1;  // the world frame the sparks last moved in

@@ -130,6 +130,15 @@ TEST_F(RenderTest, RunShowsTrackRunnerAndHud) {
     h_.Save(full, "run_3s");
     h_.Save(world, "run_3s_world");
     ExpectSky(world);
+    // Clouds over the track ahead: paler than any of the blue.
+    long cloud = 0, upper = 0;
+    for (int y = 0; y < world.height / 3; y += 2)
+        for (int x = 0; x < world.width; x += 2) {
+            const auto p = world.at(x, y);
+            ++upper;
+            if (p.r > 205 && p.g > 215 && p.b > 240) ++cloud;
+        }
+    EXPECT_GT(cloud, upper / 100) << "no clouds in the sky";
 
     // The track fills the lower part: no sky there, and sleepers and rails
     // make it far from flat.
