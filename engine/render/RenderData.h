@@ -1,6 +1,7 @@
 #pragma once
 // What the renderer draws. The game only sets this data; a backend reads it.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,6 +23,16 @@ struct Texture {
     int width = 0, height = 0;
     std::vector<uint8_t> pixels;
     uint64_t version = 0;  // bumped on change so a backend re-uploads
+    // A picture made in code may be painted only when first drawn: until
+    // then `pixels` is empty and `paint` fills it, once. Readers of the
+    // pixels call Paint() first.
+    std::function<void(Texture&)> paint;
+    void Paint() {
+        if (!paint) return;
+        auto p = std::move(paint);
+        paint = nullptr;
+        p(*this);
+    }
 };
 
 struct Mesh {

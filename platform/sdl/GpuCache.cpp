@@ -199,6 +199,7 @@ GpuTexture* GpuCache::TextureFor(const std::shared_ptr<eng::Texture>& tex) {
         slot = made.get();
         textureSlots_[tex.get()] = std::move(made);
     }
+    tex->Paint();
     slot->version = tex->version;
     slot->gpu.hasAlpha = false;
     for (size_t i = 3; i < tex->pixels.size(); i += 4)

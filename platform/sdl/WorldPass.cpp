@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/Log.h"
 #include "engine/core/SceneList.h"
 #include "engine/core/World.h"
 #include "engine/render/RenderData.h"
@@ -36,8 +37,6 @@ bool WorldPass::Init(GpuCache& cache, std::string& error) {
     cache_ = &cache;
     program_ = LinkProgram(shaders::kWorldVertex, shaders::kWorldFragment, error);
     if (!program_) return false;
-    sparkProgram_ = LinkProgram(shaders::kSparkVertex, shaders::kSparkFragment, error);
-    if (!sparkProgram_) return false;
     auto loc = [](unsigned p, const char* n) { return glGetUniformLocation(p, n); };
     u_.view = loc(program_, "uView");
     u_.proj = loc(program_, "uProj");
@@ -49,9 +48,6 @@ bool WorldPass::Init(GpuCache& cache, std::string& error) {
     u_.fogColor = loc(program_, "uFogColor");
     u_.fog = loc(program_, "uFog");
     u_.sky = loc(program_, "uSky");
-    u_.sparkView = loc(sparkProgram_, "uView");
-    u_.sparkProj = loc(sparkProgram_, "uProj");
-    u_.sparkBend = loc(sparkProgram_, "uBend");
 
     // Sparks: a corner quad and their instances.
     const float quad[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
@@ -117,9 +113,28 @@ void WorldPass::Release() {
     for (unsigned p : {program_, sparkProgram_})
         if (p) glDeleteProgram(p);
     program_ = sparkProgram_ = sparkVao_ = sparkQuad_ = sparkBuffer_ = 0;
+    sparkFailed_ = false;
+}
+
+bool WorldPass::SparkProgram() {
+    // Linked when first needed rather than before the first frame, which
+    // seldom has sparks.
+    if (sparkProgram_ || sparkFailed_) return sparkProgram_ != 0;
+    std::string error;
+    sparkProgram_ = LinkProgram(shaders::kSparkVertex, shaders::kSparkFragment, error);
+    if (!sparkProgram_) {
+        sparkFailed_ = true;
+        eng::Log::Error("no sparks: " + error);
+        return false;
+    }
+    u_.sparkView = glGetUniformLocation(sparkProgram_, "uView");
+    u_.sparkProj = glGetUniformLocation(sparkProgram_, "uProj");
+    u_.sparkBend = glGetUniformLocation(sparkProgram_, "uBend");
+    return true;
 }
 
 void WorldPass::Warm() {
+    if (!SparkProgram()) return;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
@@ -522,7 +537,7 @@ void WorldPass::DrawSparks() {
         f[6] = s.color.b;
         f[7] = s.color.a * fade;
     }
-    if (n == 0) return;
+    if (n == 0 || !SparkProgram()) return;
     glUseProgram(sparkProgram_);
     glUniformMatrix4fv(u_.sparkView, 1, GL_FALSE, view_.m);
     glUniformMatrix4fv(u_.sparkProj, 1, GL_FALSE, proj_.m);

@@ -34,8 +34,9 @@ class WorldPass {
 
     bool Init(GpuCache& cache, std::string& error);
     void Release();
-    // Draws a spark once, so that software GL compiles that program's
-    // variant before the run (see Renderer::Init).
+    // Links the spark program and draws a spark once, so that software GL
+    // compiles that program's variant before the run (the renderer calls it
+    // on the second frame).
     void Warm();
     // Small opaque meshes drawn together (on by default; tools compare).
     void SetMerging(bool on) { merge_ = on; }
@@ -68,6 +69,7 @@ class WorldPass {
     // Small opaque groups that share a picture and a bend, drawn as one.
     void DrawMerged();
     void DrawSparks();
+    bool SparkProgram();
     void DrawSky(const Sky& sky);
     // A vertex array over `vbo` in the merged layout (placed vertices, one
     // white instance) and `ibo`, so the merged batches and the sky share the
@@ -77,6 +79,7 @@ class WorldPass {
     GpuCache* cache_ = nullptr;
     FrameStats* stats_ = nullptr;
     unsigned program_ = 0, sparkProgram_ = 0;
+    bool sparkFailed_ = false;
     unsigned sparkVao_ = 0, sparkQuad_ = 0, sparkBuffer_ = 0;
     struct {
         int view, proj, bend, tex, lightDir, lightColor, ambient, fogColor, fog, sky;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/render/RenderData.h"
 #include "scene/art/ArtIds.h"
@@ -22,44 +24,57 @@ struct Rgba {
 // a pixel.
 class Canvas {
   public:
-    explicit Canvas(const char* name) {
-        t_ = std::make_shared<eng::Texture>();
-        t_->name = name;
-        t_->width = t_->height = kSize;
-        px_.assign(static_cast<size_t>(kSize * kSize), Rgba{0, 0, 0, 0});
-    }
-    void Layer(Rgba c, const std::function<float(float, float)>& dist) {
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x) {
-                const float d = dist(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
-                const float cover = std::clamp(0.5f - d, 0.0f, 1.0f) * c.a;
-                if (cover <= 0) continue;
-                Rgba& p = px_[static_cast<size_t>(y * kSize + x)];
-                const float keep = 1 - cover;
-                const float a = cover + p.a * keep;
-                p.r = (c.r * cover + p.r * p.a * keep) / a;
-                p.g = (c.g * cover + p.g * p.a * keep) / a;
-                p.b = (c.b * cover + p.b * p.a * keep) / a;
-                p.a = a;
-            }
-    }
+    using Shape = std::function<float(float, float)>;
+    explicit Canvas(const char* name) : name_(name) {}
+    void Layer(Rgba c, Shape dist) { layers_.push_back({c, std::move(dist)}); }
+    // The picture, painted when first drawn: most of them are in the store,
+    // not on the screen the game opens on.
     std::shared_ptr<eng::Texture> Done() {
-        // Painted with y down; the picture's rows go from the bottom up.
-        t_->pixels.resize(px_.size() * 4);
-        for (size_t i = 0; i < px_.size(); ++i) {
-            const size_t row = i / kSize, col = i % kSize;
-            const Rgba& p = px_[(kSize - 1 - row) * kSize + col];
-            t_->pixels[i * 4 + 0] = static_cast<uint8_t>(std::lround(p.r * 255));
-            t_->pixels[i * 4 + 1] = static_cast<uint8_t>(std::lround(p.g * 255));
-            t_->pixels[i * 4 + 2] = static_cast<uint8_t>(std::lround(p.b * 255));
-            t_->pixels[i * 4 + 3] = static_cast<uint8_t>(std::lround(p.a * 255));
-        }
-        return t_;
+        auto t = std::make_shared<eng::Texture>();
+        t->name = name_;
+        t->width = t->height = kSize;
+        t->paint = [layers = std::move(layers_)](eng::Texture& t) { Paint(layers, t); };
+        return t;
     }
 
   private:
-    std::shared_ptr<eng::Texture> t_;
-    std::vector<Rgba> px_;
+    struct Painted {
+        Rgba color;
+        Shape dist;
+    };
+    static void Paint(const std::vector<Painted>& layers, eng::Texture& t) {
+        std::vector<Rgba> px(static_cast<size_t>(kSize * kSize), Rgba{0, 0, 0, 0});
+        for (const Painted& l : layers) {
+            const Rgba c = l.color;
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x) {
+                    const float d =
+                        l.dist(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+                    const float cover = std::clamp(0.5f - d, 0.0f, 1.0f) * c.a;
+                    if (cover <= 0) continue;
+                    Rgba& p = px[static_cast<size_t>(y * kSize + x)];
+                    const float keep = 1 - cover;
+                    const float a = cover + p.a * keep;
+                    p.r = (c.r * cover + p.r * p.a * keep) / a;
+                    p.g = (c.g * cover + p.g * p.a * keep) / a;
+                    p.b = (c.b * cover + p.b * p.a * keep) / a;
+                    p.a = a;
+                }
+        }
+        // Painted with y down; the picture's rows go from the bottom up.
+        t.pixels.resize(px.size() * 4);
+        for (size_t i = 0; i < px.size(); ++i) {
+            const size_t row = i / kSize, col = i % kSize;
+            const Rgba& p = px[(kSize - 1 - row) * kSize + col];
+            t.pixels[i * 4 + 0] = static_cast<uint8_t>(std::lround(p.r * 255));
+            t.pixels[i * 4 + 1] = static_cast<uint8_t>(std::lround(p.g * 255));
+            t.pixels[i * 4 + 2] = static_cast<uint8_t>(std::lround(p.b * 255));
+            t.pixels[i * 4 + 3] = static_cast<uint8_t>(std::lround(p.a * 255));
+        }
+    }
+
+    std::string name_;
+    std::vector<Painted> layers_;
 };
 
 auto Circle(float cx, float cy, float r) {
