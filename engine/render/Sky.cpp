@@ -95,6 +95,7 @@ struct Cloud {
 
     void Put(SkyMesh& m, float bearing, Color horizon, Color zenith) const {
         const uint32_t first = static_cast<uint32_t>(m.vertexCount());
+        const uint32_t firstIndex = static_cast<uint32_t>(m.indices.size());
         for (uint32_t r = 0; r < kRows; ++r) {
             const float y = y0() + (y1() - y0()) * static_cast<float>(r) / (kRows - 1);
             const float elevation = base + y;
@@ -117,7 +118,9 @@ struct Cloud {
             }
         }
         Grid(m, first, kRows, kCols);
-        m.clouds.push_back({first, kRows, kCols});
+        m.clouds.push_back({first, kRows, kCols, firstIndex,
+                            static_cast<uint32_t>(m.indices.size()) - firstIndex, bearing,
+                            HalfSpan()});
     }
 };
 
@@ -136,13 +139,14 @@ float CloudCover(float density) {
 SkyMesh BuildSky(Color horizon, Color zenith) {
     SkyMesh m;
     const std::vector<float> rows = DomeRows();
-    constexpr uint32_t kCols = 49;  // the last meets the first
+    constexpr uint32_t kCols = 25;  // the last meets the first
     for (float e : rows)
         for (uint32_t c = 0; c < kCols; ++c) {
             const Vec3 dir = Direction(e, 360.0f * static_cast<float>(c) / (kCols - 1));
             PutVertex(m, dir, SkyMesh::kDomeRadius, 0, 0, SkyGradient(dir, horizon, zenith));
         }
     Grid(m, 0, static_cast<uint32_t>(rows.size()), kCols);
+    m.domeIndices = static_cast<uint32_t>(m.indices.size());
     // Side by side all the way round, none over another: one drawn over
     // another would cut it off with its clear edge.
     Numbers n;

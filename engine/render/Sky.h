@@ -23,10 +23,16 @@ struct SkyMesh {
     static constexpr float kCloudRadius = 0.9f;
     std::vector<float> vertices;
     std::vector<uint32_t> indices;
-    // Each cloud's vertices: a grid of `rows` rows of `cols`.
+    // Each cloud's vertices, a grid of `rows` rows of `cols`, and its
+    // indices; the clouds follow the dome in the index list, in bearing
+    // order, so those in view can be drawn alone. `bearing` is the middle,
+    // `halfSpan` half the width, both in degrees.
     struct Cloud {
         uint32_t first, rows, cols;
+        uint32_t firstIndex, indexCount;
+        float bearing, halfSpan;
     };
+    uint32_t domeIndices = 0;
     std::vector<Cloud> clouds;
     size_t vertexCount() const { return vertices.size() / kFloats; }
 };

@@ -489,6 +489,8 @@ void WorldPass::DrawSky(const Sky& sky) {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * 4),
                      m.indices.data(), GL_STATIC_DRAW);
         skyIndices_ = static_cast<int32_t>(m.indices.size());
+        skyDome_ = m.domeIndices;
+        skyClouds_ = m.clouds;
         skyBuilt_ = sky;
     }
     // Around the camera, turned with it but not moved, past every object:
@@ -512,15 +514,37 @@ void WorldPass::DrawSky(const Sky& sky) {
     glUniform1f(u_.sky, 1);
     glBindTexture(GL_TEXTURE_2D, cache_->whiteTexture());
     glDisable(GL_CULL_FACE);
-    glDrawElementsInstanced(GL_TRIANGLES, skyIndices_, GL_UNSIGNED_INT, nullptr, 1);
+    // The dome, then only the clouds near the view, in as few draws as
+    // their runs in the index list allow; a camera looking steeply up or
+    // down sees them all.
+    const Vec3 f = basis_.forward;
+    const bool all = std::fabs(f.y) > 0.6f;
+    const float looking = std::atan2(f.x, f.z) / eng::kDeg2Rad;
+    const float reach = std::atan(std::max(tanX_, tanY_)) / eng::kDeg2Rad + 10;
+    uint32_t begin = 0, end = skyDome_;
+    auto flush = [&] {
+        if (end == begin) return;
+        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(end - begin), GL_UNSIGNED_INT,
+                                reinterpret_cast<void*>(static_cast<uintptr_t>(begin) * 4), 1);
+        ++stats_->drawCalls;
+        ++stats_->skyDraws;
+        stats_->triangles += (end - begin) / 3;
+    };
+    for (const eng::SkyMesh::Cloud& c : skyClouds_) {
+        const float off = std::fabs(std::remainder(c.bearing - looking, 360.0f));
+        if (!all && off > c.halfSpan + reach) continue;
+        if (c.firstIndex != end) {
+            flush();
+            begin = c.firstIndex;
+        }
+        end = c.firstIndex + c.indexCount;
+    }
+    flush();
     glEnable(GL_CULL_FACE);
     glUniform1f(u_.sky, 0);
     glUniform3f(u_.fog, fog_.x, fog_.y, fog_.z);
     glUniformMatrix4fv(u_.view, 1, GL_FALSE, view_.m);
     glUniformMatrix4fv(u_.proj, 1, GL_FALSE, proj_.m);
-    ++stats_->drawCalls;
-    ++stats_->skyDraws;
-    stats_->triangles += skyIndices_ / 3;
 }
 
 void WorldPass::DrawSparks() {

@@ -10,6 +10,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/render/RenderData.h"
+#include "engine/render/Sky.h"
 #include "engine/render/Sparks.h"
 #include "platform/sdl/FrameStats.h"
 #include "platform/sdl/GlMath.h"
@@ -120,6 +121,8 @@ class WorldPass {
     // The sky's mesh, built again only when its colours change.
     unsigned skyVao_ = 0, skyVbo_ = 0, skyIbo_ = 0;
     int32_t skyIndices_ = 0;
+    uint32_t skyDome_ = 0;
+    std::vector<eng::SkyMesh::Cloud> skyClouds_;
     Sky skyBuilt_{};
     eng::Vec3 fog_{};  // start, end, on: the objects' fog, off for the sky
 
