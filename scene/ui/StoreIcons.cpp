@@ -33,7 +33,7 @@ class Canvas {
         auto t = std::make_shared<eng::Texture>();
         t->name = name_;
         t->width = t->height = kSize;
-        t->paint = [layers = std::move(layers_)](eng::Texture& t) { Paint(layers, t); };
+        t->paint = [layers = std::move(layers_)](eng::Texture& out) { Paint(layers, out); };
         return t;
     }
 
