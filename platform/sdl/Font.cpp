@@ -2,7 +2,6 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include FT_MODULE_H
 
 #include <algorithm>
 #include <cstring>
@@ -29,9 +28,6 @@ bool Font::Load(const FontFile& file, std::string& error) {
         return false;
     }
     library_ = lib;
-    FT_UInt spread = kSpread;
-    FT_Property_Set(lib, "sdf", "spread", &spread);
-    FT_Property_Set(lib, "bsdf", "spread", &spread);
     FT_Face face = nullptr;
     if (FT_New_Face(lib, file.path.c_str(), file.index, &face) != 0) {
         error = "cannot read the font " + file.path;
@@ -68,14 +64,15 @@ bool Font::Render(uint32_t cp, Glyph& g) {
     g.present = true;
     g.advance = static_cast<float>(face->glyph->advance.x) / 64.0f;
     if (face->glyph->outline.n_points == 0) return true;  // a space
-    // Coverage first, then its distance field: far quicker than fields
-    // from outlines, and as good at this size.
-    if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0 ||
-        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_SDF) != 0)
-        return true;
+    // Coverage first, then its distance field, made here: the font
+    // library's own took a millisecond or two a glyph.
+    if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return true;
     const FT_Bitmap& bm = face->glyph->bitmap;
-    const int w = static_cast<int>(bm.width), h = static_cast<int>(bm.rows);
-    if (w <= 0 || h <= 0) return true;
+    if (bm.width == 0 || bm.rows == 0 || bm.pitch <= 0) return true;
+    eng::DistanceField(bm.buffer, static_cast<int>(bm.width), static_cast<int>(bm.rows), bm.pitch,
+                       kSpread, field_, scratch_);
+    const int w = static_cast<int>(bm.width) + 2 * kSpread;
+    const int h = static_cast<int>(bm.rows) + 2 * kSpread;
     if (penX_ + w + 1 > kAtlasSize) {
         penX_ = 1;
         penY_ += shelf_ + 1;
@@ -84,13 +81,14 @@ bool Font::Render(uint32_t cp, Glyph& g) {
     if (penY_ + h + 1 > kAtlasSize) return false;  // full: the caller makes room
     for (int y = 0; y < h; ++y)
         std::memcpy(&atlas_[static_cast<size_t>((penY_ + y) * kAtlasSize + penX_)],
-                    bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch, static_cast<size_t>(w));
+                    &field_[static_cast<size_t>(y) * static_cast<size_t>(w)],
+                    static_cast<size_t>(w));
     g.ax = penX_;
     g.ay = penY_;
     g.aw = w;
     g.ah = h;
-    g.left = static_cast<float>(face->glyph->bitmap_left);
-    g.top = static_cast<float>(face->glyph->bitmap_top);
+    g.left = static_cast<float>(face->glyph->bitmap_left - kSpread);
+    g.top = static_cast<float>(face->glyph->bitmap_top + kSpread);
     dirty0_ = std::min(dirty0_, penY_);
     dirty1_ = std::max(dirty1_, penY_ + h);
     penX_ += w + 1;

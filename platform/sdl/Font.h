@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/DistanceField.h"
 #include "engine/ui/TextLayout.h"
 
 namespace sdl {
@@ -71,6 +72,8 @@ class Font {
     std::vector<Slot> slots_;
     size_t used_ = 0;
     std::vector<uint8_t> atlas_;
+    std::vector<uint8_t> field_;
+    eng::DistanceScratch scratch_;
     int penX_ = 1, penY_ = 1, shelf_ = 0;
     int dirty0_ = kAtlasSize, dirty1_ = -1;
     float lineHeight_ = kBaseSize * 1.2f, ascender_ = kBaseSize * 0.9f;
