@@ -210,9 +210,11 @@ int RunGame(Frontend& f, const Options& o) {
         session->Frame(dt);
         // The exit question's yes: leave as the window's close would.
         if (w.quitRequested()) break;
-        f.audio.Pump(w, dt);
         f.Draw(w);
         f.window.Present();
+        // After the picture: a sound heard for the first time is made
+        // here, and the first frame is on screen before it.
+        f.audio.Pump(w, dt);
         const std::chrono::duration<double> now = std::chrono::steady_clock::now() - start;
         if (const double wait = pacer.WaitAfter(now.count()); wait > 0)
             std::this_thread::sleep_for(std::chrono::duration<double>(wait));

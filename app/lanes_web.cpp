@@ -81,9 +81,10 @@ void PlayFrame() {
         lanes_quit();
         return;
     }
-    g.f.audio.Pump(w, dt);
     g.f.Draw(w);
     g.f.window.Present();
+    // After the picture, as on the desktop: first sounds are made here.
+    g.f.audio.Pump(w, dt);
     lanes_first_frame();
 }
 

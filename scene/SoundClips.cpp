@@ -170,8 +170,18 @@ std::shared_ptr<eng::AudioClip> Make(art::SoundId id) {
 std::shared_ptr<eng::AudioClip> SoundClip(art::SoundId id) {
     static std::array<std::shared_ptr<eng::AudioClip>, art::kSoundCount> made;
     auto& clip = made[static_cast<size_t>(id)];
-    if (!clip) clip = Make(id);
-    if (!clip) eng::Log::Error("no sound '" + std::string(art::Name(id)) + "'");
+    if (!clip) {
+        // Synthesised when first heard rather than while the scene is built.
+        clip = std::make_shared<eng::AudioClip>();
+        clip->name = std::string(art::Name(id));
+        clip->sampleRate = kRate;
+        clip->synthesize = [id](eng::AudioClip& c) {
+            if (std::shared_ptr<eng::AudioClip> m = Make(id))
+                c.samples = std::move(m->samples);
+            else
+                eng::Log::Error("no sound '" + std::string(art::Name(id)) + "'");
+        };
+    }
     return clip;
 }
 

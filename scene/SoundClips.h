@@ -7,7 +7,8 @@
 
 namespace scene {
 
-// The game's sounds, synthesised once per process (bgm and flight loop).
+// The game's sounds, synthesised once per process when first heard (bgm
+// and flight loop).
 std::shared_ptr<eng::AudioClip> SoundClip(art::SoundId id);
 
 }  // namespace scene

@@ -1,6 +1,7 @@
 #pragma once
 // Audio model: clips and sources. A backend mixes the playing sources.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,16 @@ struct AudioClip {
     std::string name;
     int sampleRate = 44100;
     std::vector<float> samples;  // mono, -1..1
+    // A clip made in code may be synthesised only when first heard: until
+    // then `samples` is empty and `synthesize` fills it, once. Readers of
+    // the samples call Synthesize() first.
+    std::function<void(AudioClip&)> synthesize;
+    void Synthesize() {
+        if (!synthesize) return;
+        auto s = std::move(synthesize);
+        synthesize = nullptr;
+        s(*this);
+    }
     float length() const {
         return sampleRate > 0 ? static_cast<float>(samples.size()) / static_cast<float>(sampleRate)
                               : 0;

@@ -55,6 +55,7 @@ size_t AddVoice(const eng::AudioClip& clip, size_t pos, float gain, bool loop, f
 void AudioMixer::MixSource(eng::AudioSource& s, float* out, int frames) {
     const float gain = s.mute ? 0.0f : std::max(0.0f, s.volume);
     if (s.isPlaying() && s.clip) {
+        s.clip->Synthesize();
         bool ended = false;
         size_t next = AddVoice(*s.clip, s.mainPosition, gain, s.loop, out, frames, rate_, ended);
         if (ended) {
@@ -69,6 +70,7 @@ void AudioMixer::MixSource(eng::AudioSource& s, float* out, int frames) {
     for (size_t i = 0; i < s.oneShots.size(); ++i) {
         eng::AudioSource::Voice& v = s.oneShots[i];
         bool ended = !v.clip;
+        if (v.clip) v.clip->Synthesize();
         if (v.clip)
             v.position =
                 AddVoice(*v.clip, v.position, gain * v.gain, false, out, frames, rate_, ended);

@@ -111,6 +111,24 @@ TEST_F(MixerTest, PlaysTheClipAtTheSourcesVolumeAndStopsAtItsEnd) {
     EXPECT_FALSE(source->isPlaying());
 }
 
+TEST_F(MixerTest, AClipMadeInCodeIsSynthesisedWhenFirstHeardAndOnce) {
+    int made = 0;
+    auto lazy = std::make_shared<eng::AudioClip>();
+    lazy->sampleRate = 100;
+    lazy->synthesize = [&made](eng::AudioClip& c) {
+        ++made;
+        c.samples = Ramp(4)->samples;
+    };
+    source->clip = lazy;
+    EXPECT_EQ(made, 0);
+    source->Play();
+    source->PlayOneShot(lazy);
+    std::vector<float> out = Mix(2);
+    EXPECT_EQ(made, 1);
+    EXPECT_FLOAT_EQ(out[0], 0.02f);  // the clip twice over
+    EXPECT_FLOAT_EQ(out[1], 0.04f);
+}
+
 TEST_F(MixerTest, ALoopingClipWrapsAround) {
     source->clip = Ramp(3);
     source->loop = true;
