@@ -185,20 +185,51 @@ int RunScript(Frontend& f, const Options& o) {
     return 0;
 }
 
-int RunGame(Frontend& f, const Options& o) {
-    std::filesystem::path folder = o.data ? *o.data : eng::DefaultDataFolder();
-    auto store = eng::OpenSqlitePrefStore(folder / eng::kPrefFileName,
-                                          [](const std::string& line) { Say(line); });
-    if (!store) {
-        Say("cannot keep saves in " + folder.string());
-        return 1;
-    }
+// What the game needs before its first frame that touches neither the
+// window nor GL: the saves, the game's world and the font. Made on a thread
+// of its own while the window and its GL context open.
+struct Prepared {
+    std::unique_ptr<eng::PrefStore> store;
     eng::SystemClock clock;
     eng::NoHost host;
-    uint64_t seed = o.seed;
-    if (!o.seedGiven)
-        seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    auto session = std::make_unique<GameSession>(eng::Services{store.get(), &clock, &host}, seed);
+    std::unique_ptr<GameSession> session;
+    std::string error;  // the game cannot start
+    sdl::FontFile font;
+    bool fontLoaded = false;
+    std::string fontError;
+};
+
+void PrepareGame(Prepared& p, const Options& o) {
+    try {
+        std::filesystem::path folder = o.data ? *o.data : eng::DefaultDataFolder();
+        p.store = eng::OpenSqlitePrefStore(folder / eng::kPrefFileName,
+                                           [](const std::string& line) { Say(line); });
+        if (!p.store) {
+            p.error = "cannot keep saves in " + folder.string();
+            return;
+        }
+        uint64_t seed = o.seed;
+        if (!o.seedGiven)
+            seed = static_cast<uint64_t>(
+                std::chrono::steady_clock::now().time_since_epoch().count());
+        p.session = std::make_unique<GameSession>(
+            eng::Services{p.store.get(), &p.clock, &p.host}, seed);
+    } catch (const std::exception& e) {
+        p.error = std::string("stopped: ") + e.what();
+    }
+}
+
+void LoadFont(Prepared& p, sdl::Font& font) {
+    p.font = sdl::FindGameFont(p.fontError);
+    p.fontLoaded = !p.font.path.empty() && font.Load(p.font, p.fontError);
+}
+
+int RunGame(Frontend& f, Prepared& p) {
+    if (!p.session) {
+        Say(p.error);
+        return 1;
+    }
+    GameSession* session = p.session.get();
     eng::World& w = session->world();
     sdl::FrameClock frames;
     sdl::FramePacer pacer(f.window.RefreshRate());
@@ -220,8 +251,8 @@ int RunGame(Frontend& f, const Options& o) {
             std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     }
     // Every save was written as it happened; the game goes before its store.
-    session.reset();
-    store.reset();
+    p.session.reset();
+    p.store.reset();
     return 0;
 }
 
@@ -241,22 +272,31 @@ int main(int argc, char** argv) {
     wo.width = options->width;
     wo.height = options->height;
     wo.fullscreen = options->fullscreen;
-    if (!f.window.Open(wo, error) || !f.renderer.Init(error)) {
+    // The game and the font are made while the window opens; a script's
+    // game waits for the window, whose size it is told.
+    const bool play = options->script.empty();
+    Prepared prepared;
+    std::thread prepare([&] {
+        if (play) PrepareGame(prepared, *options);
+        LoadFont(prepared, f.font);
+    });
+    const bool opened = f.window.Open(wo, error) && f.renderer.Init(error);
+    prepare.join();
+    if (!opened) {
         Say(error);
         return 1;
     }
-    sdl::FontFile file = sdl::FindGameFont(error);
-    if (file.path.empty() || !f.font.Load(file, error))
-        Say(error);
-    else
+    if (prepared.fontLoaded)
         f.renderer.SetFont(&f.font);
+    else
+        Say(prepared.fontError);
     if (!f.audio.Open(error)) Say(error + "; playing without sound");
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     for (int i = 0; i < SDL_NumJoysticks(); ++i)
         if (SDL_IsGameController(i)) SDL_GameControllerOpen(i);
     int rc;
     try {
-        rc = options->script.empty() ? RunGame(f, *options) : RunScript(f, *options);
+        rc = play ? RunGame(f, prepared) : RunScript(f, *options);
     } catch (const std::exception& e) {
         // Said plainly rather than aborting; the window still closes in order.
         Say(std::string("stopped: ") + e.what());

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "app/SimDriver.h"
@@ -37,7 +39,9 @@ struct Game {
     std::unique_ptr<SimDriver> driver;
     double firstFrameMs = 0;
     // Where the first frame's time went: the window and its GL context, the
-    // renderer's programs and buffers, the game's start, the frame itself.
+    // renderer's programs and buffers, what the game's start (made alongside
+    // them, as the game does) still took after them with its first logic
+    // frame, the frame itself.
     double contextMs = 0, rendererMs = 0, gameMs = 0, drawMs = 0;
     bool ok = false;
 
@@ -51,22 +55,29 @@ struct Game {
         };
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
-        std::string error;
-        sdl::WindowOptions o;
-        o.vsync = false;
-        if (!window.Open(o, error)) return;
-        contextMs = lap();
-        renderer = std::make_unique<sdl::Renderer>();
-        if (!renderer->Init(error)) return;
-        sdl::FontFile file = sdl::FindGameFont(error);
-        if (!file.path.empty() && font.Load(file, error)) renderer->SetFont(&font);
-        rendererMs = lap();
         // Trains and barricades on both sides, the centre lane free: the
         // run goes on for as long as the benchmark lasts.
         SimOptions so;
         so.testBlocks = {"FirstBlock"};
         driver = std::make_unique<SimDriver>(so, dumps);
-        if (!driver->Start(error)) return;
+        bool started = false, fontLoaded = false;
+        std::string startError, fontError;
+        std::thread prepare([&] {
+            started = driver->Start(startError);
+            const sdl::FontFile file = sdl::FindGameFont(fontError);
+            fontLoaded = !file.path.empty() && font.Load(file, fontError);
+        });
+        std::string error;
+        sdl::WindowOptions o;
+        o.vsync = false;
+        bool opened = window.Open(o, error);
+        contextMs = lap();
+        renderer = std::make_unique<sdl::Renderer>();
+        opened = opened && renderer->Init(error);
+        rendererMs = lap();
+        prepare.join();
+        if (!opened || !started) return;
+        if (fontLoaded) renderer->SetFont(&font);
         driver->RunLine("frames 1");
         gameMs = lap();
         Draw();

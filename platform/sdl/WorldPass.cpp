@@ -514,14 +514,14 @@ void WorldPass::DrawSky(const Sky& sky) {
     glUniform1f(u_.sky, 1);
     glBindTexture(GL_TEXTURE_2D, cache_->whiteTexture());
     glDisable(GL_CULL_FACE);
-    // The dome, then only the clouds near the view, in as few draws as
-    // their runs in the index list allow; a camera looking steeply up or
-    // down sees them all.
+    // Only the clouds near the view, in as few draws as their runs in the
+    // index list allow (a camera looking steeply up or down sees them all),
+    // then the dome.
     const Vec3 f = basis_.forward;
     const bool all = std::fabs(f.y) > 0.6f;
     const float looking = std::atan2(f.x, f.z) / eng::kDeg2Rad;
     const float reach = std::atan(std::max(tanX_, tanY_)) / eng::kDeg2Rad + 10;
-    uint32_t begin = 0, end = skyDome_;
+    uint32_t begin = skyDome_, end = skyDome_;
     auto flush = [&] {
         if (end == begin) return;
         glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(end - begin), GL_UNSIGNED_INT,
@@ -539,6 +539,11 @@ void WorldPass::DrawSky(const Sky& sky) {
         }
         end = c.firstIndex + c.indexCount;
     }
+    flush();
+    // The dome after the clouds, which hang nearer: it is not shaded where
+    // they are.
+    begin = 0;
+    end = skyDome_;
     flush();
     glEnable(GL_CULL_FACE);
     glUniform1f(u_.sky, 0);
