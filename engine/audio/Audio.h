@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/MadeOnce.h"
 #include "engine/core/Object.h"
 
 namespace eng {
@@ -18,12 +19,7 @@ struct AudioClip {
     // then `samples` is empty and `synthesize` fills it, once. Readers of
     // the samples call Synthesize() first.
     std::function<void(AudioClip&)> synthesize;
-    void Synthesize() {
-        if (!synthesize) return;
-        auto s = std::move(synthesize);
-        synthesize = nullptr;
-        s(*this);
-    }
+    void Synthesize() { MakeOnce(synthesize, *this); }
     float length() const {
         return sampleRate > 0 ? static_cast<float>(samples.size()) / static_cast<float>(sampleRate)
                               : 0;

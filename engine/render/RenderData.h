@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/MadeOnce.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 
@@ -27,12 +28,7 @@ struct Texture {
     // then `pixels` is empty and `paint` fills it, once. Readers of the
     // pixels call Paint() first.
     std::function<void(Texture&)> paint;
-    void Paint() {
-        if (!paint) return;
-        auto p = std::move(paint);
-        paint = nullptr;
-        p(*this);
-    }
+    void Paint() { MakeOnce(paint, *this); }
 };
 
 struct Mesh {
