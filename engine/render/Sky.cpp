@@ -36,10 +36,12 @@ void Grid(SkyMesh& m, uint32_t base, uint32_t rows, uint32_t cols) {
         }
 }
 
-// The dome's rows, in degrees: close together low down, where the shading
-// changes fastest, and under the clouds, whose edges lie on it.
+// The dome's rows, in degrees: from the horizon up (below it the sky is the
+// horizon's colour, which the backend clears to), close together low down,
+// where the shading changes fastest, and under the clouds, whose edges lie
+// on it.
 std::vector<float> DomeRows() {
-    std::vector<float> rows = {-90, -40, -15, -5, -1.5f, 0, 0.25f, 0.5f, 1, 1.5f, 2, 3, 4, 5, 6};
+    std::vector<float> rows = {0, 0.25f, 0.5f, 1, 1.5f, 2, 3, 4, 5, 6};
     for (float e = 7.5f; e < 45; e += 1.5f) rows.push_back(e);
     for (float e = 45; e < 90; e += 3) rows.push_back(e);
     rows.push_back(90);

@@ -2,7 +2,8 @@
 // The sky as one mesh around the camera, so that it is drawn by the world's
 // own program (on software GL a program of its own cost a first frame about
 // 150 ms of shader compiling): a dome shaded from the horizon's colour up to
-// the zenith's, and cartoon clouds a little in front of it. The mesh is in
+// the zenith's, and cartoon clouds a little in front of it. Below the
+// horizon the sky is the horizon's colour: the backend clears to it. The mesh is in
 // directions from the camera, world-aligned; the backend draws it past every
 // object. Each vertex carries, besides its colour, the cloud's density (uv.x)
 // and how white the cloud is there (uv.y); the fragment shader turns density

@@ -52,12 +52,24 @@ void Renderer::Render(eng::World& world, int width, int height) {
         // The art is built where a scene registers it, not mid-run when first seen.
         cache_.BuildRegistered();
     }
+    eng::Camera* cam = MainCamera();
+    // The sky: the fog's colour at the horizon, the camera's overhead.
+    WorldPass::Sky sky{eng::RenderSettings::fogColor, {0.3f, 0.55f, 0.95f, 1}};
+    if (cam) {
+        const eng::Color b = cam->backgroundColor;
+        sky.zenith = {b.r * 0.55f, b.g * 0.75f, b.b * 0.98f, 1};
+    }
+    const bool skyShown = drawWorld_ && drawSky_;
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
-    glClearColor(0, 0, 0, 1);
+    // Below the horizon the sky is the horizon's colour: the clear paints
+    // it, and the sky's mesh starts at the horizon.
+    if (skyShown)
+        glClearColor(sky.horizon.r, sky.horizon.g, sky.horizon.b, 1);
+    else
+        glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    eng::Camera* cam = MainCamera();
     const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1;
     const float fov = cam ? cam->VerticalFov(aspect) : 60;
     const float tanY = std::tan(fov * eng::kDeg2Rad * 0.5f);
@@ -69,14 +81,8 @@ void Renderer::Render(eng::World& world, int width, int height) {
     } else {
         basis = BasisOf({0, 10, 0}, eng::Quat::Euler(10, 0, 0));
     }
-    // The sky: the fog's colour at the horizon, the camera's overhead.
-    WorldPass::Sky sky{eng::RenderSettings::fogColor, {0.3f, 0.55f, 0.95f, 1}};
-    if (cam) {
-        const eng::Color b = cam->backgroundColor;
-        sky.zenith = {b.r * 0.55f, b.g * 0.75f, b.b * 0.98f, 1};
-    }
     if (drawWorld_ && (cam || drawSky_))
-        world_.Draw(world, cam, basis, tanX, tanY, width, height, drawSky_ ? &sky : nullptr,
+        world_.Draw(world, cam, basis, tanX, tanY, width, height, skyShown ? &sky : nullptr,
                     stats_);
     if (drawUi_) ui_.Draw(world, width, height, stats_);
 }
