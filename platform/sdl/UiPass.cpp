@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 
 #include "engine/core/SceneList.h"
 #include "engine/core/World.h"
@@ -37,21 +38,24 @@ bool UiPass::Init(GpuCache& cache, std::string& error) {
     capacity_ = 16384;
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_ * sizeof(Vertex)), nullptr,
                  GL_STREAM_DRAW);
-    const GLsizei stride = sizeof(Vertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(Vertex, u)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<void*>(offsetof(Vertex, rgba)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(Vertex, shape)));
-    glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(Vertex, style)));
+    // Position, uv, colour (bytes), place in the rectangle, style.
+    const struct {
+        GLint size;
+        GLenum type;
+        GLboolean normalized;
+        size_t offset;
+    } attributes[] = {
+        {2, GL_FLOAT, GL_FALSE, 0},
+        {2, GL_FLOAT, GL_FALSE, offsetof(Vertex, u)},
+        {4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(Vertex, rgba)},
+        {4, GL_FLOAT, GL_FALSE, offsetof(Vertex, shape)},
+        {4, GL_FLOAT, GL_FALSE, offsetof(Vertex, style)},
+    };
+    for (GLuint a = 0; a < std::size(attributes); ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, attributes[a].size, attributes[a].type, attributes[a].normalized,
+                              sizeof(Vertex), reinterpret_cast<void*>(attributes[a].offset));
+    }
     glBindVertexArray(0);
     vertices_.reserve(capacity_);
     canvases_.reserve(16);
@@ -66,6 +70,23 @@ void UiPass::Release() {
     program_ = vao_ = buffer_ = 0;
 }
 
+void UiPass::Begin(float width, float height) {
+    // The same states for the warm-up as for a frame, so the warm-up
+    // compiles the very variants a frame draws with.
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(program_);
+    glUniform2f(screen_, width, height);
+    glUniform1i(sprite_, 0);
+    glUniform1i(fontUnit_, 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, cache_->fontTexture());
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(vao_);
+}
+
 void UiPass::Warm() {
     // Widgets with a plain colour and with a smooth picture.
     unsigned picture = 0;
@@ -77,16 +98,7 @@ void UiPass::Warm() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(program_);
-    glUniform2f(screen_, 4, 4);
-    glUniform1i(sprite_, 0);
-    glUniform1i(fontUnit_, 1);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, cache_->fontTexture());
-    glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(vao_);
+    Begin(4, 4);
     Style st{};
     vertices_.clear();
     Quad(0, 0, 2, 2, 0, 0, 1, 1, st);
@@ -318,18 +330,7 @@ void UiPass::Draw(eng::World& world, int width, int height, FrameStats& stats) {
         canvases_[j] = c;
     }
     cache_->UploadGlyphs(font_);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(program_);
-    glUniform2f(screen_, static_cast<float>(width), static_cast<float>(height));
-    glUniform1i(sprite_, 0);
-    glUniform1i(fontUnit_, 1);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, cache_->fontTexture());
-    glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(vao_);
+    Begin(static_cast<float>(width), static_cast<float>(height));
     texture_ = cache_->smoothWhiteTexture();
     vertices_.clear();
     for (eng::Component* c : canvases_) {

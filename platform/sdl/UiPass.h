@@ -50,6 +50,8 @@ class UiPass {
     };
 
   private:
+    // The pass's GL states, program and font for a target of this size.
+    void Begin(float width, float height);
     struct Vertex {
         float x, y, u, v;
         uint8_t rgba[4];
