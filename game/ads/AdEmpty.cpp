@@ -5,7 +5,9 @@
 #include "engine/core/World.h"
 #include "engine/ui/Widgets.h"
 #include "game/ads/AdvertisingSystem.h"
-#include "game/ui/HudController.h"
+#include "game/core/GameManager.h"
+#include "game/core/GamePlayManager.h"
+#include "game/ui/TimeHolds.h"
 
 ENG_DEFINE_COMPONENT(AdEmpty) {
     ENG_METHOD(ADShowKaiPing);
@@ -152,20 +154,36 @@ void AdEmpty::Btn_CloseNativeAd() {
     AdvertisingSystem::CallHost("DestroyNativeAd");
 }
 
+namespace {
+int ScreenNow() {
+    GameManager* gm = GameManager::Instance();
+    return gm ? static_cast<int>(gm->currentState) : -1;
+}
+}  // namespace
+
 void AdEmpty::FreezeForAdvert() {
     eng::Time::SetTimeScale(0);
     frozeTime_ = true;
+    frozeOn_ = ScreenNow();
+    GamePlayManager* gpm = GamePlayManager::Instance();
+    frozeScene_ = gpm ? &gpm->gameObject() : nullptr;
+    frozeInScene_ = gpm != nullptr;
 }
 
 void AdEmpty::LiftOwnFreeze() {
     if (!frozeTime_) return;
     frozeTime_ = false;
-    // A run that lost focus meanwhile was paused by the HUD: that pause holds
-    // until the player resumes.
-    HudController* hud = HudController::Instance();
-    eng::GameObject* pause = hud ? hud->pausePanel.get() : nullptr;
-    if (pause && pause->activeInHierarchy()) return;
-    eng::Time::SetTimeScale(1);
+    frozeScene_ = nullptr;
+    // Back to what held the game before or since (a pause, the pause board,
+    // the advert question, the final view): those hold until they close.
+    TimeHolds::Resume();
+}
+
+void AdEmpty::Update() {
+    // An answer that never comes must not hold a screen the player has left,
+    // nor the next run.
+    if (frozeTime_ && (ScreenNow() != frozeOn_ || (frozeInScene_ && !frozeScene_.get())))
+        LiftOwnFreeze();
 }
 
 void AdEmpty::OnApplicationFocus(bool hasFocus) {
@@ -193,6 +211,8 @@ void AdEmpty::ShowRewardPanel(const std::string& dialog, std::function<void()> a
 
 void AdEmpty::ShowRewardPanel(const std::string& dialog) {
     ShowRewardPanel(dialog, [] {});
+    // This form asks for the advert at once, beside its dialog.
+    if (AdEmpty* bridge = Instance(); bridge && !dialog.empty()) bridge->ADShowReward("Reward");
 }
 
 void AdEmpty::Btn_Yes() {

@@ -59,8 +59,12 @@ class AdEmpty : public eng::Component {
     // The host's answer to a rewarded advert. It lifts only a freeze that
     // the bridge made itself, never the player's pause or a panel's.
     void ReceiveRewardFromAndroid(const std::string& rewardIndex);
-    // Stops the game while an advert the player accepted plays.
+    // Stops the game while an advert the player accepted plays. The freeze
+    // ends with the host's answer, the return to the foreground, or when the
+    // screen it was made on closes or a new scene starts; a reward that
+    // arrives later still pays.
     void FreezeForAdvert();
+    bool HoldsTime() const { return frozeTime_; }
     // Shows the loading panel for 2 s.
     void StartLoadPanel();
     // The host's repeating offer: a native advert and the loop dialog
@@ -73,6 +77,7 @@ class AdEmpty : public eng::Component {
 
     void Awake() override;
     void Start() override;
+    void Update() override;
     // Back in front after an advert: a host that took the request but never
     // answered must not leave the game standing still.
     void OnApplicationFocus(bool hasFocus) override;
@@ -84,6 +89,9 @@ class AdEmpty : public eng::Component {
     eng::GameObject* RewardDialog();
     eng::GameObject* LoopDialog();
     bool frozeTime_ = false;
+    int frozeOn_ = -1;           // the screen state the freeze was made on
+    eng::ObjectRef frozeScene_;  // an object of the scene it was made in
+    bool frozeInScene_ = false;
     eng::ObjectRef loopDialog_, rewardDialog_, canvas_;
     static inline eng::Ref<AdEmpty> instance;
 };

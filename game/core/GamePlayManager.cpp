@@ -11,6 +11,7 @@
 #include "game/runner/PlayerScript.h"
 #include "game/track/PlatformManager.h"
 #include "game/ui/GamePlayGUI.h"
+#include "game/ui/HudController.h"
 
 ENG_DEFINE_COMPONENT(GamePlayManager) {
     // Its first tick pushes onto the stack the menu manager's first tick builds.
@@ -31,6 +32,10 @@ void GamePlayManager::Awake() {
 
 void GamePlayManager::Start() {
     Game::gameState = Game::GameState::Start;
+    // A ride of the scene before ends with it: its end, pending on the game
+    // manager that outlives the reload, must not cut into this run.
+    if (GameManager* gm = GameManager::Instance())
+        gm->CancelInvoke<&GameManager::DisableUnicornRun>();
     if (SoundManager* sm = SoundManager::Instance()) {
         sm->SetBGMVolume(1.0f);
         sm->StopOtherLoop();
@@ -53,6 +58,14 @@ void GamePlayManager::StartGame() {
 void GamePlayManager::GameIsOver() {
     if (Game::gameState == Game::GameState::GameOver) return;
     Game::gameState = Game::GameState::GameOver;
+    // A crash ends a ride at once: the runner falls, not her rider.
+    if (PlayerPowerManager* ppm = PlayerPowerManager::instance(); ppm && ppm->isUnicornRunPower) {
+        if (GameManager* gm = GameManager::Instance())
+            gm->CancelInvoke<&GameManager::DisableUnicornRun>();
+        ppm->DisableUnicornRun();
+    }
+    // The HUD's pause button and ride counter do nothing over a finished run.
+    if (HudController* hud = HudController::Instance()) hud->ShowSideControls(false);
     if (GamePlayGUI* gui = GamePlayGUI::instance())
         gui->Invoke<&GamePlayGUI::ShowGameOverPopup>(1.0f);
 }

@@ -12,6 +12,7 @@
 #include "game/progression/MissionChecks.h"
 #include "game/ui/HudController.h"
 #include "game/ui/MainMenuScreen.h"
+#include "game/ui/TimeHolds.h"
 
 ENG_DEFINE_COMPONENT(DoubleTapPowerController) {
     ENG_METHOD(DoubleTapBuyerCallBack);
@@ -59,6 +60,7 @@ bool InRun() {
 void DoubleTapPowerController::Open() {
     const bool inRun = InRun();
     if (inRun) eng::Time::SetTimeScale(0);
+    holdsRun_ = inRun;
     eng::SetActive(storeBtn, !inRun);
     gameObject().SetActive(true);
 }
@@ -101,9 +103,15 @@ void DoubleTapPowerController::StoreBtnCallback() {
     if (MenuManager* mm = MenuManager::Instance()) mm->PushMenu(GameManager::GameState::STORE);
 }
 
+bool DoubleTapPowerController::HoldsRun() const {
+    return holdsRun_ && gameObject().activeInHierarchy();
+}
+
 void DoubleTapPowerController::closeDoubleTapPopUp() {
-    eng::Time::SetTimeScale(1);
+    holdsRun_ = false;
     gameObject().SetActive(false);
+    // A pause that came meanwhile (focus lost) still holds the run.
+    TimeHolds::Resume();
 }
 
 // ---------------------------------------------------------------- gesture

@@ -32,12 +32,15 @@ class DoubleTapPowerController : public eng::Component {
 
     // Shows the popup; during a run the run waits under it.
     void Open();
+    // Open over a run it stopped.
+    bool HoldsRun() const;
 
     void Awake() override;
     void OnEnable() override;
     void Start() override;
 
   private:
+    bool holdsRun_ = false;
     void ShowBalance();
     static inline eng::Ref<DoubleTapPowerController> instance_;
 };

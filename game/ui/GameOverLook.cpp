@@ -21,7 +21,7 @@ bool ContinuePriceLook::Short() {
     return stats && flags && stats->CoinsCount() < flags->saveMeCoins;
 }
 
-void ContinuePriceLook::Update() {
+void ContinuePriceLook::Refresh() {
     const bool isShort = Short();
     if (eng::Image* b = button.get()) b->color = isShort ? shortOf : ready;
     if (eng::Text* t = price.get()) t->color.a = isShort ? 0.6f : 1.0f;

@@ -14,7 +14,8 @@ class ContinuePriceLook : public eng::Component {
     eng::Color ready{0.30f, 0.78f, 0.35f, 1};
     eng::Color shortOf{0.42f, 0.45f, 0.5f, 1};
 
-    void Update() override;
+    void Update() override { Refresh(); }
+    void Refresh();
     // True while the balance cannot pay the offer's price.
     static bool Short();
 };

@@ -20,7 +20,10 @@
 #include "game/progression/MissionChecks.h"
 #include "game/runner/PlayerScript.h"
 #include "game/runner/SwipeController.h"
+#include "game/ui/GameOverLook.h"
 #include "game/ui/GamePlayGUI.h"
+#include "game/ui/HudController.h"
+#include "game/ui/TimeHolds.h"
 
 ENG_DEFINE_COMPONENT(GameOverPannel) {
     ENG_METHOD(GameOverCallBack);
@@ -71,7 +74,25 @@ void GameOverPannel::SetSaveButton(bool interactable) {
         if (auto* b = o->GetComponent<eng::Button>()) b->interactable = interactable;
 }
 
+void GameOverPannel::OnEnable() {
+    SetUp();
+}
+
 void GameOverPannel::Start() {
+    SetUp();
+}
+
+bool GameOverPannel::HoldsTime() const {
+    if (!gameObject().activeInHierarchy()) return false;
+    const eng::GameObject* ask = RewardPanel.get();
+    return finalFreeze_ || (ask && ask->activeInHierarchy());
+}
+
+void GameOverPannel::SetUp() {
+    // A template is shown and hidden once at scene start: its set-up waits
+    // for the copy the navigation makes.
+    if (setUp_ || !gameObject().activeInHierarchy() || gameObject().isTemplate()) return;
+    setUp_ = true;
     eng::Ref<GameOverPannel> self(this);
     if (eng::Button* yes = YesButton.get())
         yes->AddListener([self] {
@@ -93,6 +114,8 @@ void GameOverPannel::Start() {
         MissionChecks::AtGameOver(RunScore(), gui ? gui->coinsCollected : 0,
                                   gm->missionEightCounter);
     SetSaveButton(true);
+    if (eng::GameObject* o = saveMeBtn.get())
+        if (auto* look = o->GetComponent<ContinuePriceLook>()) look->Refresh();
 }
 
 void GameOverPannel::GameOverCallBack() {
@@ -143,6 +166,7 @@ eng::Routine GameOverPannel::WaitTimer() {
 
 void GameOverPannel::gameOverPannelFunc() {
     eng::Time::SetTimeScale(0);
+    finalFreeze_ = true;
     eng::SetActive(rateUsPop, false);
     eng::SetActive(saveMePanel, false);
     eng::SetActive(gameOverPanel, true);
@@ -178,7 +202,10 @@ void GameOverPannel::DisPanel() {
 
 void GameOverPannel::RewardedBtnClick() {
     eng::Log::Info("复活");
-    eng::Time::SetTimeScale(1);
+    // The question is answered: it must not stay up (and in reach) while the
+    // advert plays or after it failed.
+    eng::SetActive(RewardPanel, false);
+    TimeHolds::Resume();
     eng::Ref<GameOverPannel> self(this);
     if (AdEmpty* ads = AdEmpty::Instance())
         ads->ShowRewardPanel("", [self] {
@@ -188,8 +215,8 @@ void GameOverPannel::RewardedBtnClick() {
 }
 
 void GameOverPannel::NoButtonAction() {
-    eng::Time::SetTimeScale(1);
     eng::SetActive(RewardPanel, false);
+    TimeHolds::Resume();
     if (AdEmpty* ads = AdEmpty::Instance()) ads->ADShowChaPing();
 }
 
@@ -203,6 +230,7 @@ void GameOverPannel::ContinueSteps() {
         CancelInvoke<&GameOverPannel::gameOverPannelFunc>();
         if (SoundManager* sm = SoundManager::Instance()) sm->SetBGMVolume(1.0f);  // as it would
     }
+    finalFreeze_ = false;
     eng::Time::SetTimeScale(1);
     PlayerScript* runner = PlayerScript::instance();
     if (runner)
@@ -243,6 +271,7 @@ void GameOverPannel::PlayerSaveFunc() {
         mm->PushMenu(GameManager::GameState::HUDController);
     }
     if (SoundManager* sm = SoundManager::Instance()) sm->Play_BGM(sm->bgm);
+    if (HudController* hud = HudController::Instance()) hud->ShowSideControls(true);
     if (gpm) gpm->PlayerColider();
 }
 

@@ -42,9 +42,17 @@ class GameOverPannel : public BaseMenu {
     void ReStart();
     void HomeCallBack();
 
+    // Its set-up runs when the navigation creates it, so that its first
+    // frame already shows the offer's price and the balance.
+    void OnEnable() override;
     void Start() override;
+    // The advert question is open, or the final view after a record stands still.
+    bool HoldsTime() const;
 
   private:
+    void SetUp();
+    bool setUp_ = false;
+    bool finalFreeze_ = false;
     eng::Routine WaitTimer();
     eng::Routine ReturnToRun();
     bool returning_ = false;

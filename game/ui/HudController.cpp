@@ -20,6 +20,7 @@
 #include "game/runner/SwipeController.h"
 #include "game/track/GenerateCoinsInBlock.h"
 #include "game/ui/PauseScreenScript.h"
+#include "game/ui/TimeHolds.h"
 
 ENG_DEFINE_COMPONENT(HudController) {
     ENG_METHOD(ShowMagnetPowerUpBar);
@@ -138,6 +139,9 @@ void HudController::ShowSideControls(bool shown) {
 }
 
 void HudController::PauseCallBack() {
+    // Only a run being played pauses: over a finished run (the high-score
+    // panel leaves the button in reach) it would stop the panel's own time.
+    if (Game::gameState != Game::GameState::Playing) return;
     // The pause board is up: the run is paused already, one pause at a time.
     if (PauseScreenScript* board = PauseScreenScript::Instance(); board && board->isIn()) return;
     eng::SetActive(pausePanel, true);
@@ -159,8 +163,9 @@ void HudController::OnApplicationFocus(bool hasFocus) {
 }
 
 void HudController::ResumeCallBack() {
-    eng::Time::SetTimeScale(1);
     eng::SetActive(pausePanel, false);
+    // The ride popup or an advert may still hold the run.
+    TimeHolds::Resume();
     if (JetpackOn())
         if (SoundManager* sm = SoundManager::Instance()) sm->PlayOtherLoop();
 }

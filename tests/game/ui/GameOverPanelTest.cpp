@@ -65,6 +65,30 @@ TEST(GameOverPanel, TheCoinContinueLooksOffWhileTheBalanceIsShortAndStillAnswers
     }
 }
 
+// The frame the panel comes up in is drawn before any of its ticks: it must
+// already show the price, the balance and whether the balance pays.
+TEST(GameOverPanel, ItsFirstFrameShowsTheOfferAsItStands) {
+    for (int coins : {199, 350}) {
+        SCOPED_TRACE(std::to_string(coins) + " coins");
+        LiveRun t;
+        t.Play();
+        t.prefs->SetInt("coins", coins);
+        t.Place("Train", t.pos() + eng::Vec3{0, 0, 25});
+        GameOverPannel* panel = nullptr;
+        for (int i = 0; i < 240 && !panel; ++i) {
+            t.Frames(1);
+            GameOverPannel* p = GameOverPannel::Instance();
+            if (p && p->gameObject().activeInHierarchy()) panel = p;
+        }
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->saveCoinText->text, "200");
+        EXPECT_EQ(panel->savemetotalCoinText->text, std::to_string(coins));
+        auto* look = panel->saveMeBtn->GetComponent<ContinuePriceLook>();
+        const eng::Color c = panel->saveMeBtn->GetComponent<eng::Image>()->color;
+        EXPECT_EQ(c == look->shortOf, coins < 200);
+    }
+}
+
 TEST(GameOverPanel, TheFinalViewShowsTheBestScoreBesideTheRuns) {
     Over t([](Over&) { GameManager::Stats()->HighScore(99999); });
     t.Seconds(5.5f);

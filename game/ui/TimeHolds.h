@@ -1,0 +1,11 @@
+#pragma once
+
+// What may hold the game still: the HUD's pause panel, the pause board, the
+// ride popup over a run, the advert question, the final view after a record,
+// and an advert the player accepted. A screen that stopped time gives it back
+// through Resume, so it never runs under another that still holds it.
+struct TimeHolds {
+    static bool Held();
+    // Time scale 1 unless something still holds the game.
+    static void Resume();
+};
