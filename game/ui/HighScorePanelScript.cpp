@@ -10,18 +10,29 @@
 
 ENG_DEFINE_COMPONENT(HighScorePanelScript) {}
 
+namespace {
+void DrawThrough(bool panel) {
+    if (GamePlayManager* gpm = GamePlayManager::Instance())
+        if (eng::GameObject* canvas = gpm->mainCanvas.get())
+            if (auto* c = canvas->GetComponent<eng::Canvas>())
+                c->renderMode = panel ? eng::RenderMode::ScreenSpaceCamera
+                                      : eng::RenderMode::ScreenSpaceOverlay;
+    if (eng::Camera* cam = eng::Camera::main())
+        cam->cullingMask = panel ? 1 << HighScorePanelScript::kModelLayer : -1;
+}
+}  // namespace
+
+void HighScorePanelScript::OnDisable() {
+    DrawThrough(false);
+}
+
 void HighScorePanelScript::OnEnable() {
     GameStats* stats = GameManager::Stats();
     if (eng::Text* t = bestScoreShow.get())
         t->text = std::to_string(stats ? stats->HighScore() : 0);
 
-    // The game-over panel puts the overlay and every layer back when it takes over.
-    if (GamePlayManager* gpm = GamePlayManager::Instance())
-        if (eng::GameObject* canvas = gpm->mainCanvas.get())
-            if (auto* c = canvas->GetComponent<eng::Canvas>())
-                c->renderMode = eng::RenderMode::ScreenSpaceCamera;
+    DrawThrough(true);
     eng::Camera* cam = eng::Camera::main();
-    if (cam) cam->cullingMask = 1 << kModelLayer;
 
     const int select = stats ? stats->PlayerSelect() : 0;
     const bool first = select >= 0 && select <= 2;
@@ -36,8 +47,7 @@ void HighScorePanelScript::OnEnable() {
     const eng::Transform& view = cam->gameObject().transform();
     // Upright on the ground's plane, turned the way the camera looks.
     const eng::Vec3 ahead = view.rotation().Rotate({0, 0, 1});
-    const eng::Quat facing =
-        eng::Quat::Euler(0, std::atan2(ahead.x, ahead.z) / eng::kDeg2Rad, 0);
+    const eng::Quat facing = eng::Quat::Euler(0, std::atan2(ahead.x, ahead.z) / eng::kDeg2Rad, 0);
     // A wide window narrows the view: she stands further off, framed as in portrait.
     const int width = eng::Screen::width(), height = eng::Screen::height();
     const float aspect = width > 0 && height > 0 ? static_cast<float>(width) / height : 0;

@@ -24,4 +24,7 @@ class HighScorePanelScript : public BaseMenu {
 
     // The set-up runs each time the panel shows: it shows the record just stored.
     void OnEnable() override;
+    // Every way out (the final view, a continue that a late reward starts)
+    // finds the whole world drawn again, over the overlay.
+    void OnDisable() override;
 };
