@@ -703,7 +703,8 @@ struct SimDriver::Impl {
             Press(rest);
         } else if (cmd == "host") {
             // The host answers the advert bridge, whose object is named "AdEmpty".
-            session->world().PostMessage("AdEmpty", "ReceiveRewardFromAndroid", std::string(rest));
+            session->world().PostHostMessage("AdEmpty", "ReceiveRewardFromAndroid",
+                                             std::string(rest));
         } else if (cmd == "spawn") {
             Spawn(rest);
         } else if (cmd == "clock") {

@@ -48,10 +48,10 @@ std::string TypeInfo::QualifiedName(Invoker invoke) {
     return t ? t->name + "." + m->name : std::string();
 }
 
-bool TypeInfo::AnyHasMethod(std::string_view method) {
+bool TypeInfo::AnyHasMethod(std::string_view method, bool host) {
     for (auto* t : Registry())
         for (auto& m : t->methods)
-            if (m.name == method) return true;
+            if (m.name == method && (m.host || !host)) return true;
     return false;
 }
 

@@ -29,6 +29,7 @@ struct MethodInfo {
     std::string name;
     ArgKind arg = ArgKind::None;
     Invoker invoke = nullptr;
+    bool host = false;  // a message from the host application may call it
 };
 
 // An operation named in code by its member pointer (see MethodKeyOf): the key
@@ -61,8 +62,9 @@ class TypeInfo {
     static const TypeInfo* Owner(Invoker invoke, const MethodInfo** method = nullptr);
     // "Type.Method" of a registered operation, "" otherwise.
     static std::string QualifiedName(Invoker invoke);
-    // True when some type registered an operation of this name.
-    static bool AnyHasMethod(std::string_view method);
+    // True when some type registered an operation of this name (that the
+    // host may call, with `host`).
+    static bool AnyHasMethod(std::string_view method, bool host = false);
 };
 
 template <class T>
@@ -212,12 +214,12 @@ class TypeBuilder {
     // Lower orders run their handlers first; the default is 0.
     void Order(int order) { info_.executionOrder = order; }
     template <auto M>
-    void Method(const char* name) {
+    void Method(const char* name, bool host = false) {
         using C = typename detail::MemberTraits<decltype(M)>::Class;
         static_assert(std::is_base_of_v<C, T>, "operation of another class");
         info_.methods.push_back({name,
                                  detail::KindOf<typename detail::MemberTraits<decltype(M)>::Arg>(),
-                                 &detail::InvokeThunk<M>});
+                                 &detail::InvokeThunk<M>, host});
     }
 
   private:
@@ -271,3 +273,6 @@ struct TypeRegistration {
 
 // Inside Describe: registers the operation under its own name.
 #define ENG_METHOD(name) t.template Method<&Self::name>(#name)
+// The same for an operation the host application may call by a message;
+// a host message to any other operation is refused.
+#define ENG_HOST_METHOD(name) t.template Method<&Self::name>(#name, true)

@@ -1068,11 +1068,21 @@ bool World::PostMessage(std::string objectName, std::string method, std::string 
     return true;
 }
 
+bool World::PostHostMessage(std::string objectName, std::string method, std::string text) {
+    if (!TypeInfo::AnyHasMethod(method, true)) {
+        Log::Error("host message " + method + " for '" + objectName +
+                   "': no operation of that name takes messages from the host; dropped");
+        return false;
+    }
+    messages_.push_back({std::move(objectName), std::move(method), std::move(text), nullptr, true});
+    return true;
+}
+
 void World::DeliverMessages() {
     if (services_.host) {
         services_.host->inbox().TakeAll(hostMessages_);
         for (HostMessage& m : hostMessages_)
-            PostMessage(std::move(m.object), std::move(m.method), std::move(m.text));
+            PostHostMessage(std::move(m.object), std::move(m.method), std::move(m.text));
         hostMessages_.clear();
     }
     while (!messages_.empty()) {
@@ -1084,18 +1094,18 @@ void World::DeliverMessages() {
             continue;
         }
         bool handled = m.invoke ? SendMessage(*o, m.invoke, CallArg{m.text})
-                                : SendMessage(*o, m.method, CallArg{m.text});
+                                : SendMessage(*o, m.method, CallArg{m.text}, m.host);
         if (!handled) Log::Error("message " + m.method + " not handled by '" + m.object + "'");
     }
 }
 
-bool World::SendMessage(GameObject& o, std::string_view method, const CallArg& arg) {
+bool World::SendMessage(GameObject& o, std::string_view method, const CallArg& arg, bool host) {
     bool handled = false;
     for (size_t i = 0; i < o.components_.size(); ++i) {
         Component& c = *o.components_[i];
         if (c.dead_) continue;
         const MethodInfo* m = c.GetType().FindMethod(method);
-        if (!m) continue;
+        if (!m || (host && !m->host)) continue;
         handled = true;
         std::string error;
         if (!m->invoke(c, arg, &error)) Log::Error(error);

@@ -164,8 +164,12 @@ class World {
     }
     void PostMessageKey(std::string objectName, const MethodKey& key, std::string text);
     bool PostMessage(std::string objectName, std::string method, std::string text);
-    // Calls the operation on every component of `o` that registered it; false when none did.
-    bool SendMessage(GameObject& o, std::string_view method, const CallArg& arg);
+    // A message from the host application: it reaches only operations
+    // registered as the host's (ENG_HOST_METHOD); any other is an error line.
+    bool PostHostMessage(std::string objectName, std::string method, std::string text);
+    // Calls the operation on every component of `o` that registered it (as
+    // the host's, with `host`); false when none did.
+    bool SendMessage(GameObject& o, std::string_view method, const CallArg& arg, bool host = false);
     bool SendMessage(GameObject& o, Invoker invoke, const CallArg& arg);
     // Calls a registered operation; errors (unknown name, bad argument) are returned.
     // The name form is for names from outside (a script line).
@@ -273,6 +277,7 @@ class World {
     struct Message {
         std::string object, method, text;
         Invoker invoke = nullptr;  // set when named in code
+        bool host = false;         // from the host application
     };
 
     uint32_t AllocObjectSlot(GameObject* o);

@@ -26,9 +26,9 @@ ENG_DEFINE_COMPONENT(AdEmpty) {
     ENG_METHOD(Btn_CloseNativeAd);
     t.template Method<static_cast<void (AdEmpty::*)(const std::string&)>(
         &AdEmpty::ShowRewardPanel)>("ShowRewardPanel");
-    ENG_METHOD(ReceiveRewardFromAndroid);
+    ENG_HOST_METHOD(ReceiveRewardFromAndroid);
     ENG_METHOD(StartLoadPanel);
-    ENG_METHOD(ShowLoopDialog);
+    ENG_HOST_METHOD(ShowLoopDialog);
     ENG_METHOD(Btn_Yes);
     ENG_METHOD(Btn_No);
     ENG_METHOD(Btn_YesLoop);

@@ -50,7 +50,7 @@ class Probe : public eng::Component {
 ENG_DEFINE_COMPONENT(Probe) {
     ENG_METHOD(Ping);
     ENG_METHOD(Repeat);
-    ENG_METHOD(Take);
+    ENG_HOST_METHOD(Take);
 }
 
 // Runs before probes.
@@ -174,10 +174,10 @@ TEST_F(WorldTest, PausedTicksKeepTheirTurn) {
     g_events.clear();
     resumer->armed = true;
     tw.Frames(2);
-    EXPECT_EQ(g_events, (std::vector<std::string>{"b:Update", "c:Update", "a:LateUpdate",
-                                                  "b:LateUpdate", "c:LateUpdate", "a:Update",
-                                                  "b:Update", "c:Update", "a:LateUpdate",
-                                                  "b:LateUpdate", "c:LateUpdate"}));
+    EXPECT_EQ(g_events,
+              (std::vector<std::string>{"b:Update", "c:Update", "a:LateUpdate", "b:LateUpdate",
+                                        "c:LateUpdate", "a:Update", "b:Update", "c:Update",
+                                        "a:LateUpdate", "b:LateUpdate", "c:LateUpdate"}));
 }
 
 TEST_F(WorldTest, DeactivationDisablesChildrenAndReactivationSkipsAwake) {
@@ -535,6 +535,23 @@ TEST_F(WorldTest, UnknownHostMessageNamesAreErrorLinesOnTheGameThread) {
     EXPECT_EQ(p->calls, 0);
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_NE(log.lines[0].find("Tkae"), std::string::npos) << log.lines[0];
+}
+
+// Only what is registered as the host's may be called by a host message:
+// any other operation, even a registered one, is an error line and not run.
+TEST_F(WorldTest, HostMessagesReachOnlyTheHostsOperations) {
+    testing_support::LogCapture log;
+    Probe* p = MakeProbe("bridge");
+    tw.host.inbox().Post("bridge", "Ping", "");
+    tw.host.inbox().Post("bridge", "Take", "3");
+    tw.Frames(1);
+    EXPECT_EQ(p->calls, 3) << "Ping is not the host's to call";
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("Ping"), std::string::npos) << log.lines[0];
+    // The game's own messages by name still reach every registered operation.
+    w().PostMessage("bridge", "Ping", "");
+    tw.Frames(1);
+    EXPECT_EQ(p->calls, 4);
 }
 
 // Every live, enabled component hears of focus changes.

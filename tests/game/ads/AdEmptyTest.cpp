@@ -12,6 +12,7 @@
 #include "game/ads/AdEmpty.h"
 #include "game/ui/HudController.h"
 #include "scene/ui/Screens.h"
+#include "tests/game/runner/LiveRun.h"
 #include "tests/support/TestWorld.h"
 
 using Platform = AdEmpty::platformName;
@@ -377,6 +378,41 @@ TEST(Plat, HidesItsObjectEverywhereButOnOppo) {
         EXPECT_EQ(o.activeSelf(), shown);
         EXPECT_EQ(b.log.Contains("成功设置"), !shown);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The host reaches the game only through the bridge's own messages: a message
+// to any other operation of the scene (here one that would open the store) is
+// refused with an error line, and the game's messages still arrive.
+TEST(HostMessages, ReachOnlyTheBridgesAnswerAndOffer) {
+    live_run::LiveRun t;
+    testing_support::LogCapture log;
+    auto errors = [&] {
+        std::vector<std::string> out;
+        for (const std::string& l : log.lines)
+            if (l.rfind("error: ", 0) == 0) out.push_back(l);
+        return out;
+    };
+    t.Frames(10);
+    const live_run::States before = t.stack();
+    t.host.inbox().Post("MenuManager", "PushMenu", "1");
+    t.Frames(2);
+    EXPECT_EQ(t.stack(), before) << "a host message opened a screen";
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_NE(errors()[0].find("PushMenu"), std::string::npos) << errors()[0];
+
+    t.Play();
+    t.host.inbox().Post("AdEmpty", "ShowLoopDialog", "");
+    t.Frames(2);
+    eng::Transform* dialog = AdEmpty::Instance()->transform().Find("CustomCanvas/Panel/LoopDialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->gameObject().activeInHierarchy()) << "the bridge's own offer is the host's";
+    t.host.inbox().Post("AdEmpty", "ReceiveRewardFromAndroid", "Reward");
+    t.Frames(2);
+    EXPECT_EQ(errors().size(), 1u);
 }
 
 }  // namespace
