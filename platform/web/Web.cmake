@@ -26,10 +26,7 @@ target_compile_definitions(lanes_sqlite PRIVATE SQLITE_THREADSAFE=0 SQLITE_OMIT_
 add_library(lanes_web_json INTERFACE)
 target_include_directories(lanes_web_json SYSTEM INTERFACE ${LANES_WEB_PREFIX}/include)
 
-lanes_layer(lanes_engine DIRS engine PRIVATE_DEPS lanes_sqlite)
-lanes_layer(lanes_headless DIRS platform/headless DEPS lanes_engine)
-lanes_layer(lanes_game DIRS game DEPS lanes_engine)
-lanes_layer(lanes_scene DIRS scene DEPS lanes_game)
+lanes_layers(lanes_sqlite)
 
 add_library(lanes_app STATIC app/GameSession.cpp app/SimDriver.cpp)
 target_include_directories(lanes_app PUBLIC ${CMAKE_SOURCE_DIR})
@@ -64,7 +61,10 @@ target_link_libraries(lanes_web_zlib INTERFACE ${LANES_WEB_PREFIX}/lib/libz.a)
 file(GLOB_RECURSE sdl_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/sdl/*.cpp)
 list(FILTER sdl_srcs EXCLUDE REGEX "/FontSearch\\.cpp$")
 add_library(lanes_sdl STATIC ${sdl_srcs})
-target_include_directories(lanes_sdl PUBLIC ${CMAKE_SOURCE_DIR})
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/layers/lanes_sdl/platform)
+file(CREATE_LINK ${CMAKE_SOURCE_DIR}/platform/sdl ${CMAKE_BINARY_DIR}/layers/lanes_sdl/platform/sdl
+     SYMBOLIC)
+target_include_directories(lanes_sdl PUBLIC ${CMAKE_BINARY_DIR}/layers/lanes_sdl)
 target_compile_options(lanes_sdl PRIVATE ${LANES_WARNINGS})
 target_link_libraries(lanes_sdl PUBLIC lanes_engine PRIVATE PkgConfig::SDL2 PkgConfig::FREETYPE
                       lanes_web_zlib)
