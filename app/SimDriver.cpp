@@ -627,13 +627,8 @@ struct SimDriver::Impl {
         if (!m)
             return Error(std::string(typeName) + " has no operation '" + std::string(method) + "'");
         eng::CallArg a;
-        if (!arg.empty()) {
-            a = std::string(arg);
-            // Screen states may be given by name.
-            if (m->arg == eng::ArgKind::Int)
-                for (int s = 0; s <= static_cast<int>(ScreenState::ExitPopUp); ++s)
-                    if (arg == GameStateName(static_cast<ScreenState>(s))) a = s;
-        }
+        // An enum with named values (the screen states) takes a name too.
+        if (!arg.empty()) a = std::string(arg);
         std::string error;
         if (!session->world().CallMethod(*c, *m, a, &error)) Error(error);
     }

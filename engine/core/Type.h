@@ -3,6 +3,7 @@
 // ticks they implement, and the operations that may be called by name
 // (delayed calls, buttons, host messages, scripts).
 #include <charconv>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -76,6 +77,44 @@ template <class E>
 struct EnumBounds {
     static constexpr bool known = false;
 };
+
+// An enum's values with their names, in one table (ENG_ENUM_NAMES): the
+// names in logs and dumps, the values a call by name takes (by number or by
+// name), and the bounds, all read from it.
+template <class E>
+struct EnumName {
+    E value;
+    std::string_view name;
+};
+template <class E>
+struct EnumNames {
+    static constexpr bool known = false;
+};
+
+// The name of `e`, "?" for a value the table lacks.
+template <class E>
+constexpr std::string_view NameOf(E e) {
+    for (const EnumName<E>& n : EnumNames<E>::table)
+        if (n.value == e) return n.name;
+    return "?";
+}
+template <class E>
+constexpr bool ValueNamed(std::string_view name, E& out) {
+    for (const EnumName<E>& n : EnumNames<E>::table)
+        if (n.name == name) {
+            out = n.value;
+            return true;
+        }
+    return false;
+}
+// The table holds every value from its first to its last, in order.
+template <class E>
+constexpr bool NamesAreContiguous() {
+    long long next = static_cast<long long>(EnumNames<E>::table[0].value);
+    for (const EnumName<E>& n : EnumNames<E>::table)
+        if (static_cast<long long>(n.value) != next++) return false;
+    return true;
+}
 
 namespace detail {
 
@@ -151,6 +190,15 @@ bool InvokeThunk(Component& self, const CallArg& arg, std::string* error) {
         if (!ArgToBool(arg, v, error)) return false;
         (obj.*M)(v);
     } else if constexpr (std::is_integral_v<A> || std::is_enum_v<A>) {
+        if constexpr (std::is_enum_v<A>) {
+            if constexpr (EnumNames<A>::known) {
+                A named;
+                if (const auto* s = std::get_if<std::string>(&arg); s && ValueNamed(*s, named)) {
+                    (obj.*M)(named);
+                    return true;
+                }
+            }
+        }
         long long v;
         if (!ArgToInt(arg, v, error)) return false;
         constexpr auto bounds = IntBounds<A>();
@@ -257,6 +305,23 @@ struct TypeRegistration {
         static constexpr E first = E::First; \
         static constexpr E last = E::Last;   \
     }
+
+// At namespace scope after the enum: each value with its name, first to
+// last, every value between them present; also declares its bounds.
+#define ENG_ENUM_NAMES(E, ...)                                                           \
+    template <>                                                                          \
+    struct eng::EnumNames<E> {                                                           \
+        static constexpr bool known = true;                                              \
+        static constexpr ::eng::EnumName<E> table[] = {__VA_ARGS__};                     \
+    };                                                                                   \
+    template <>                                                                          \
+    struct eng::EnumBounds<E> {                                                          \
+        static constexpr bool known = true;                                              \
+        static constexpr E first = ::eng::EnumNames<E>::table[0].value;                  \
+        static constexpr E last =                                                        \
+            ::eng::EnumNames<E>::table[std::size(::eng::EnumNames<E>::table) - 1].value; \
+    };                                                                                   \
+    static_assert(::eng::NamesAreContiguous<E>(), #E ": a value is missing from its names")
 
 #define ENG_CONCAT_(a, b) a##b
 #define ENG_CONCAT(a, b) ENG_CONCAT_(a, b)

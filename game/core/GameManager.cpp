@@ -31,54 +31,6 @@ GameStats* GameManager::Stats() {
     return gm ? gm->gameStats.get() : nullptr;
 }
 
-const char* GameStateName(ScreenState s) {
-    using S = GameManager::GameState;
-    switch (s) {
-        case S::MainMenu:
-            return "MainMenu";
-        case S::STORE:
-            return "STORE";
-        case S::RATEUSPOPUP:
-            return "RATEUSPOPUP";
-        case S::DOUBLETAPPOPUP:
-            return "DOUBLETAPPOPUP";
-        case S::PAUSEMENU:
-            return "PAUSEMENU";
-        case S::HUDController:
-            return "HUDController";
-        case S::CharacterSelection:
-            return "CharacterSelection";
-        case S::GameOver:
-            return "GameOver";
-        case S::HighScorePanel:
-            return "HighScorePanel";
-        case S::MissionsPanel:
-            return "MissionsPanel";
-        case S::DailyChallengePannel:
-            return "DailyChallengePannel";
-        case S::ExitPopUp:
-            return "ExitPopUp";
-    }
-    return "?";
-}
-
-const char* RunStateName(Game::GameState s) {
-    using S = Game::GameState;
-    switch (s) {
-        case S::None:
-            return "None";
-        case S::Start:
-            return "Start";
-        case S::Playing:
-            return "Playing";
-        case S::Pause:
-            return "Pause";
-        case S::GameOver:
-            return "GameOver";
-    }
-    return "?";
-}
-
 void GameManager::Awake() {
     currentState = initialState;
     // The first copy stays in charge; one that arrives with a reloaded scene goes.

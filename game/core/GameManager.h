@@ -8,26 +8,9 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/ProcessStatic.h"
+#include "game/core/ScreenState.h"
 
 class GameStats;
-
-// Screen state: the state on top of the navigation stack. The numbers are
-// stored in scene data, so they are fixed. Spelled GameManager::GameState.
-enum class ScreenState : int32_t {
-    MainMenu = 0,
-    STORE = 1,
-    RATEUSPOPUP = 2,
-    DOUBLETAPPOPUP = 3,
-    PAUSEMENU = 4,
-    HUDController = 5,
-    CharacterSelection = 6,
-    GameOver = 7,
-    HighScorePanel = 8,
-    MissionsPanel = 9,
-    DailyChallengePannel = 10,
-    ExitPopUp = 11,
-};
-ENG_ENUM_BOUNDS(ScreenState, MainMenu, ExitPopUp);
 
 // Saved navigation stacks by scene name for the menu manager. Nothing adds
 // entries today, so every menu manager starts with an empty stack.
@@ -100,16 +83,19 @@ class GameManager : public eng::Component {
     bool subscribed_ = false;
 };
 
-const char* GameStateName(ScreenState s);
-
 // The run state: whether a run is starting, playing or over.
 class Game {
   public:
     enum class GameState : int32_t { None = 0, Start = 1, Playing = 2, Pause = 3, GameOver = 4 };
     static inline eng::ProcessStatic<GameState> gameState{GameState::None};
 };
+ENG_ENUM_NAMES(Game::GameState, {Game::GameState::None, "None"}, {Game::GameState::Start, "Start"},
+               {Game::GameState::Playing, "Playing"}, {Game::GameState::Pause, "Pause"},
+               {Game::GameState::GameOver, "GameOver"});
 
-const char* RunStateName(Game::GameState s);
+inline const char* RunStateName(Game::GameState s) {
+    return eng::NameOf(s).data();
+}
 
 // Flags that must outlive the scene reload of every restart and return home.
 class ScriptDontDestory : public eng::Component {
