@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <cmath>
+#include <limits>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
@@ -820,6 +822,20 @@ namespace {
 bool Later(const auto& a, const auto& b) {
     return a.due != b.due ? a.due > b.due : a.seq > b.seq;
 }
+
+// The first time after `now` on the call's own beat (due + k * rate), so that
+// a call keeps its phase. Due times that a long frame or a fast time scale
+// packed into this one frame are skipped, not caught up: the call has run
+// once for them, as a check or a spawn would want.
+double NextDue(double due, double rate, double now) {
+    double next = due + rate;
+    if (next > now) return next;
+    next = due + (std::floor((now - due) / rate) + 1) * rate;
+    if (next > now) return next;
+    next += rate;
+    // A rate below the clock's resolution: the next frame.
+    return next > now ? next : std::nextafter(now, std::numeric_limits<double>::infinity());
+}
 }  // namespace
 
 void World::ScheduleCall(Component& c, const MethodKey& key, double delay, double rate) {
@@ -833,7 +849,9 @@ void World::ScheduleCall(Component& c, const MethodKey& key, double delay, doubl
         Log::Error("delayed call: " + c.GetType().name + "." + m->name + " takes an argument");
         return;
     }
-    calls_.push_back({time_.time + std::max(0.0, delay), nextSeq_++, rate, c.slot_, c.serial_, m});
+    if (!(rate > 0)) rate = 0;  // NaN too: a due time of NaN would stall the queue
+    if (!(delay > 0)) delay = 0;
+    calls_.push_back({time_.time + delay, nextSeq_++, rate, c.slot_, c.serial_, m});
     ++c.pendingCalls_;
     std::push_heap(calls_.begin(), calls_.end(), [](auto& a, auto& b) { return Later(a, b); });
 }
@@ -890,9 +908,7 @@ void World::RunDelayedCalls() {
             if (Component* c = ResolveComponent(d.compIndex, d.compSerial)) --c->pendingCalls_;
         } else {
             DelayedCall next = d;
-            next.due = d.due + d.rate;
-            // A rate below the frame time still runs once per frame at most.
-            if (next.due <= time_.time) next.due = time_.time + d.rate;
+            next.due = NextDue(d.due, d.rate, time_.time);
             calls_.push_back(next);
             std::push_heap(calls_.begin(), calls_.end(), later);
         }

@@ -1,5 +1,8 @@
 #include "game/data/GameStats.h"
 
+#include <algorithm>
+
+#include "engine/core/Math.h"
 #include "engine/prefs/PlayerPrefs.h"
 
 using eng::PlayerPrefs;
@@ -56,6 +59,17 @@ INT_PROPERTY(VALIDBuyFlyingJetCoins, validBuyFlyingJetCoins, "validBuyFlyingJetC
 INT_PROPERTY(VALIDBuyDoubleCoinsDis, validBuyDoubleCoinsDis, "validBuyDoubleCoinsDis")
 INT_PROPERTY(RewardDailyChallenge, rewardDailyChallenge, "rewardDailyChallenge")
 INT_PROPERTY(GetRewardDailyChallenge, getRewardDailyChallenge, "getRewardDailyChallenge")
+
+int GameStats::EarnCoins(int amount) {
+    const int v = eng::SaturatingAdd(CoinsCount(), amount);
+    CoinsCount(v);
+    return v;
+}
+int GameStats::SpendCoins(int price) {
+    const int v = std::max(0, eng::SaturatingAdd(CoinsCount(), -std::max(price, 0)));
+    CoinsCount(v);
+    return v;
+}
 
 std::string GameStats::IsSoundOn() {
     return issoundon = ReadString("issoundon", "True");

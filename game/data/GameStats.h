@@ -11,6 +11,10 @@ class GameStats : public eng::Component {
   public:
     int CoinsCount();
     void CoinsCount(int v);
+    // The purse: an earning stops at the largest balance, a payment at zero
+    // (a price below zero costs nothing). Both return the new balance.
+    int EarnCoins(int amount);
+    int SpendCoins(int price);
     int HighScore();
     void HighScore(int v);
     int PlayerSelect();

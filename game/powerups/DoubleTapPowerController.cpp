@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/Input.h"
+#include "engine/core/Math.h"
 #include "engine/core/World.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Widgets.h"
@@ -77,8 +78,8 @@ void DoubleTapPowerController::DoubleTapBuyerCallBack() {
     }
     // The coins and the ride go together or not at all.
     eng::PlayerPrefs::Batch([&] {
-        stats->CoinsCount(coins - kRidePrice);
-        stats->UnicornPurchase(stats->UnicornPurchase() + 1);
+        stats->SpendCoins(kRidePrice);
+        stats->UnicornPurchase(eng::SaturatingAdd(stats->UnicornPurchase(), 1));
     });
     ShowBalance();
     MissionChecks::RidePurchased();

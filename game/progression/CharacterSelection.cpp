@@ -90,7 +90,7 @@ void Character_Selection::OnButtonPress(const std::string& btn) {
         }
         // The coins, the ownership and the choice go together or not at all.
         eng::PlayerPrefs::Batch([&] {
-            stats->CoinsCount(stats->CoinsCount() - price);
+            stats->SpendCoins(price);
             eng::PlayerPrefs::SetInt(OwnershipKey(c), 1);
             stats->PlayerSelect(c);
         });

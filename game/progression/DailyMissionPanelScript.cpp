@@ -56,8 +56,7 @@ void DailyMissionPanelScript::rewardBtnClick() {
     const int pay = _DailyChallengeManager::LadderCoins(step);
     int balance = 0;
     eng::PlayerPrefs::Batch([&] {
-        balance = stats->CoinsCount() + pay;
-        stats->CoinsCount(balance);
+        balance = stats->EarnCoins(pay);
         stats->RewardDailyChallenge(2);
     });
     RewardGain();
@@ -75,7 +74,8 @@ void DailyMissionPanelScript::RewardGain() {
 }
 
 void DailyMissionPanelScript::DisalbeParticle() {
-    if (MainMenuScreen* menu = MainMenuScreen::Instance()) eng::SetActive(menu->doneParticle, false);
+    if (MainMenuScreen* menu = MainMenuScreen::Instance())
+        eng::SetActive(menu->doneParticle, false);
     CloseDailyChallengeBtn();
 }
 

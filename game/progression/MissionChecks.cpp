@@ -1,5 +1,6 @@
 #include "game/progression/MissionChecks.h"
 
+#include "engine/core/Math.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Tween.h"
 #include "game/core/GameManager.h"
@@ -23,7 +24,8 @@ bool MissionChecks::UnlockCheck(int n, bool goal) {
 }
 
 void MissionChecks::AtGameOver(int score, int coins, int& missionEightCounter) {
-    if (Locked(7) && missionEightCounter <= 5) ++missionEightCounter;
+    if (Locked(7) && missionEightCounter <= 5)
+        missionEightCounter = eng::SaturatingAdd(missionEightCounter, 1);
     UnlockCheck(1, score >= 1000);
     UnlockCheck(4, score >= 3000);
     UnlockCheck(0, coins >= 500);
@@ -35,7 +37,8 @@ void MissionChecks::AtGameOver(int score, int coins, int& missionEightCounter) {
 void MissionChecks::RidePurchased() {
     GameManager* gm = GameManager::Instance();
     if (!gm) return;
-    if (gm->missionSixCounter <= 5 && Locked(5)) ++gm->missionSixCounter;
+    if (gm->missionSixCounter <= 5 && Locked(5))
+        gm->missionSixCounter = eng::SaturatingAdd(gm->missionSixCounter, 1);
     if (UnlockCheck(5, gm->missionSixCounter >= 5))
         if (MainMenuScreen* menu = MainMenuScreen::Instance()) {
             if (eng::GameObject* btn = menu->missionBtn.get())

@@ -49,8 +49,7 @@ void Mission::MissionClick(int i) {
     eng::PlayerPrefs::Batch([&] {
         eng::PlayerPrefs::SetString(Key(i), "Completed");
         if (stats) {
-            balance = stats->CoinsCount() + coinsOnCompletion;
-            stats->CoinsCount(balance);
+            balance = stats->EarnCoins(coinsOnCompletion);
         }
     });
     eng::SetActive(coinsBtn, false);
@@ -67,14 +66,15 @@ void Mission::MissionClick(int i) {
 }
 
 void Mission::DisalbeParticle() {
-    if (MainMenuScreen* menu = MainMenuScreen::Instance()) eng::SetActive(menu->doneParticle, false);
+    if (MainMenuScreen* menu = MainMenuScreen::Instance())
+        eng::SetActive(menu->doneParticle, false);
 }
 
 // Only the rows the screen has: an eleventh key, or a row missing, is skipped.
 void MissionsPanel::Start() {
     for (int i = 0; i < totalMission; ++i) {
         Mission* m = static_cast<size_t>(i) < mission.size() ? mission[static_cast<size_t>(i)].get()
-                                                           : nullptr;
+                                                             : nullptr;
         if (!m) continue;
         const std::string state = eng::PlayerPrefs::GetString(Key(i));
         eng::GameObject* btn = m->coinsBtn.get();

@@ -77,8 +77,7 @@ void Timer::RewardAfterVideoForCoins() {
     rewardforCoinCheck = false;
     GameStats* stats = GameManager::Stats();
     if (!stats) return;
-    const int balance = stats->CoinsCount() + kRewardCoins;
-    stats->CoinsCount(balance);
+    const int balance = stats->EarnCoins(kRewardCoins);
     if (MainMenuScreen* menu = MainMenuScreen::Instance(); menu && !menu->lifeTimecoins.empty())
         if (eng::Text* t = menu->lifeTimecoins[0].get()) t->text = std::to_string(balance);
     if (SoundManager* sm = SoundManager::Instance()) sm->Play_OneShot(sm->alphabetSound);

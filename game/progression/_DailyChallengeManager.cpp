@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 #include "engine/core/World.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/core/GameManager.h"
@@ -70,7 +71,8 @@ void _DailyChallengeManager::Init_Challenge() {
     if (GameStats* stats = GameManager::Stats()) stats->RewardDailyChallenge(0);
     isChallengeComplete_ = false;
     lastDay = currentDay;
-    currentChallenge = ((currentChallenge + 1) % n + n) % n;
+    // The next word, taken modulo first: a stored index can be any int.
+    currentChallenge = ((currentChallenge % n + 1) % n + n) % n;
     eng::PlayerPrefs::Batch([&] {
         BoolPrefs::SetBoolArray(kPicked,
                                 _AllWords[static_cast<size_t>(currentChallenge)].IsAlphabetPicked);
@@ -130,8 +132,7 @@ void _DailyChallengeManager::Initialize_Challenge_Data() {
     for (size_t i = 0; i < n; ++i) {
         if (i < DailyChallengeText_Image.size())
             Paint(DailyChallengeText_Image[i], i, IsAlphabetPicked[i]);
-        if (i < pauseImagesChanges.size())
-            Paint(pauseImagesChanges[i], i, IsAlphabetPicked[i]);
+        if (i < pauseImagesChanges.size()) Paint(pauseImagesChanges[i], i, IsAlphabetPicked[i]);
     }
 }
 
@@ -156,8 +157,8 @@ eng::GameObject* _DailyChallengeManager::GetAlphabet() {
 void _DailyChallengeManager::UpdateIndexValue(int value) {
     if (value < 0 || static_cast<size_t>(value) >= IsAlphabetPicked.size()) {
         eng::Log::Error("daily word: letter index " + std::to_string(value) +
-                        " is outside today's word of " +
-                        std::to_string(IsAlphabetPicked.size()) + " letters");
+                        " is outside today's word of " + std::to_string(IsAlphabetPicked.size()) +
+                        " letters");
         return;
     }
     if (IsAlphabetPicked[static_cast<size_t>(value)]) return;  // already taken: nothing to raise
@@ -185,7 +186,7 @@ void _DailyChallengeManager::isDailyChallengeComplete() {
     MissionChecks::UnlockCheck(8, true);  // a daily word completed
     if (GameStats* stats = GameManager::Stats()) {
         stats->RewardDailyChallenge(1);
-        int step = stats->GetRewardDailyChallenge() + 1;
+        const int step = eng::SaturatingAdd(stats->GetRewardDailyChallenge(), 1);
         stats->GetRewardDailyChallenge(step > 7 ? 0 : step);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Math.h"
 #include "engine/core/Singleton.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Widgets.h"
@@ -173,10 +174,10 @@ void _StoreManagers::Buy(const StoreRow& row) {
         row.setFraction(*stats, fraction);
         SetFill(bar, fraction);
         const int charge = row.price(*stats);
-        row.setCount(*stats, row.count(*stats) + 1);
+        row.setCount(*stats, eng::SaturatingAdd(row.count(*stats), 1));
         UpdatePowerUps();
         eng::PlayerPrefs::SetFloat(this->*row.fractionKey, fraction);
-        stats->CoinsCount(balance - charge);
+        stats->SpendCoins(charge);
         this->*row.working += row.step;
         eng::PlayerPrefs::SetFloat(this->*row.extraKey, this->*row.working);
         eng::PlayerPrefs::SetInt(this->*row.priceKey, row.price(*stats));
@@ -227,7 +228,7 @@ void _StoreManagers::CoinsPack1CallBack() {
     ads->ShowRewardPanel("是否观看广告\n获取15000金币", [self] {
         GameStats* stats = GameManager::Stats();
         if (!stats) return;
-        stats->CoinsCount(stats->CoinsCount() + kRewardCoins);
+        stats->EarnCoins(kRewardCoins);
         if (_StoreManagers* store = self.get()) {
             store->UpdatePowerUps();
             store->ShowBalance(1);

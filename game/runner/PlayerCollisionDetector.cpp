@@ -4,6 +4,7 @@
 
 #include "engine/animation/Animation.h"
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 #include "engine/core/Singleton.h"
 #include "engine/core/World.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -69,7 +70,8 @@ void PlayerCollisionDetector::FatalHit() {
 }
 
 void PlayerCollisionDetector::MissionCount(const char* key, int& counter) {
-    if (counter <= 3 && eng::PlayerPrefs::GetString(key) == "locked") ++counter;
+    if (counter <= 3 && eng::PlayerPrefs::GetString(key) == "locked")
+        counter = eng::SaturatingAdd(counter, 1);
     if (counter >= 3 && eng::PlayerPrefs::GetString(key) == "locked") {
         eng::PlayerPrefs::SetString(key, "Unlocked");
         if (ScriptDontDestory* flags = ScriptDontDestory::Instance())

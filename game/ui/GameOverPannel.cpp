@@ -1,11 +1,11 @@
 #include "game/ui/GameOverPannel.h"
 
 #include <algorithm>
-#include <limits>
 #include <string>
 
 #include "engine/animation/Animation.h"
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 #include "engine/core/Singleton.h"
 #include "engine/core/World.h"
 #include "engine/physics/CharacterController.h"
@@ -124,8 +124,7 @@ void GameOverPannel::GameOverCallBack() {
     ScriptDontDestory* flags = ScriptDontDestory::Instance();
     if (flags) {
         // Doubles with every offer, up to the largest count it can hold.
-        constexpr int kMost = std::numeric_limits<int>::max();
-        flags->saveMeCoins = flags->saveMeCoins > kMost / 2 ? kMost : flags->saveMeCoins * 2;
+        flags->saveMeCoins = eng::SaturatingMul(flags->saveMeCoins, 2);
         SetText(saveCoinText, std::to_string(flags->saveMeCoins));
     }
     saveMeCheck = false;
@@ -187,7 +186,7 @@ void GameOverPannel::SaveCallBack() {
         Invoke<&GameOverPannel::HidePopUp>(1.0f);
         return;
     }
-    stats->CoinsCount(eng::SaturatingAdd(stats->CoinsCount(), -price));
+    stats->SpendCoins(price);
     ContinueSteps();
 }
 
@@ -286,8 +285,7 @@ void GameOverPannel::RewardAfterVideoForSave() {
     GamePlayGUI* gui = GamePlayGUI::instance();
     if (!gui) return;
     gui->coinsCollected = eng::SaturatingMul(gui->coinsCollected, 2);
-    if (GameStats* stats = GameManager::Stats())
-        stats->CoinsCount(eng::SaturatingAdd(stats->CoinsCount(), gui->coinsCollected));
+    if (GameStats* stats = GameManager::Stats()) stats->EarnCoins(gui->coinsCollected);
     for (size_t i = 0; i < coinsNumber.size() && i < 2; ++i)
         SetText(coinsNumber[i], std::to_string(gui->coinsCollected));
 }

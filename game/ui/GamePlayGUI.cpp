@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/core/Math.h"
 #include "engine/core/World.h"
 #include "engine/render/RenderData.h"
 #include "engine/ui/Widgets.h"
@@ -54,8 +55,7 @@ void GamePlayGUI::OnCoinCollected() {
     PlayerPowerManager* ppm = PlayerPowerManager::instance();
     int add = ppm && ppm->isDoubleCoinsEnabled ? 2 : 1;
     coinsCollected = eng::SaturatingAdd(coinsCollected, add);
-    if (GameStats* stats = GameManager::Stats())
-        stats->CoinsCount(eng::SaturatingAdd(stats->CoinsCount(), add));
+    if (GameStats* stats = GameManager::Stats()) stats->EarnCoins(add);
     if (eng::Text* t = coinText.get()) t->text = std::to_string(coinsCollected);
 }
 

@@ -186,7 +186,7 @@ void MainMenuScreen::RewardedBtnClick() {
 void MainMenuScreen::RewardAfterVideo() {
     GameStats* stats = GameManager::Stats();
     if (!stats) return;
-    stats->CoinsCount(eng::SaturatingAdd(stats->CoinsCount(), 200));
+    stats->EarnCoins(200);
     if (!lifeTimecoins.empty()) SetText(lifeTimecoins[0], stats->CoinsCount());
 }
 

@@ -20,6 +20,7 @@
 #include "game/ui/GamePlayGUI.h"
 #include "game/ui/HudController.h"
 #include "game/ui/MainMenuScreen.h"
+#include "game/ui/NoticeStack.h"
 #include "game/ui/SaveNotice.h"
 #include "scene/art/Art.h"
 #include "scene/art/ArtIds.h"
@@ -296,10 +297,14 @@ BaseMenu* Hud(eng::World& w) {
     s.doubleTapPower = ride;
     s.doubleTapSpriteAnim = Hidden(Rect(w, root, "RideOverlay", {0.5f, 0}, {0, 200}, {200, 200}));
 
+    // A notice shown while another is up goes a row beneath it.
+    auto* stack = root.AddComponent<NoticeStack>();
+    stack->pitch = 90;
     auto notice = [&](const char* name, const char* text, eng::Color c) {
         // Under the power bars and the ride bar, never over them.
         GameObject& n = Hidden(Rect(w, root, name, {0.5f, 1}, {0, -440}, {420, 80}));
         Label(w, n, "Text", text, 52, c).bold = true;
+        n.AddComponent<StackedNotice>()->stack = stack;
         return eng::ObjectRef(n);
     };
     s.text2x = notice("Text2x", "2X COINS!", kGold);
@@ -358,7 +363,8 @@ BaseMenu* GameOverScreen(eng::World& w) {
 
     GameObject& offer = Dialog(w, root, "SaveMePanel", {460, 560}, "CONTINUE?");
     s.saveMePanel = offer;
-    offer.GetComponent<eng::Image>()->color.a = 0.97f;  // the train it stops at stays out of its text
+    offer.GetComponent<eng::Image>()->color.a =
+        0.97f;  // the train it stops at stays out of its text
     GameObject& timer = Rect(w, offer, "Timer", {0.5f, 1}, {0, -140}, {120, 100});
     eng::Text& tt = Label(w, timer, "Text", "5", 80, kWhite);
     tt.bold = true;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,6 +53,24 @@ ENG_DEFINE_COMPONENT(Probe) {
     ENG_METHOD(Ping);
     ENG_METHOD(Repeat);
     ENG_HOST_METHOD(Take);
+}
+
+// Notes when each of its repeating calls ran: game time and the frame's span.
+class Stamp : public eng::Component {
+    ENG_COMPONENT(Stamp, eng::Component)
+  public:
+    struct Hit {
+        double time, frameDelta;
+        int64_t frame;
+    };
+    std::vector<Hit> hits;
+    void Mark() {
+        const eng::TimeState& t = world().time();
+        hits.push_back({t.time, t.deltaTime, t.frameCount});
+    }
+};
+ENG_DEFINE_COMPONENT(Stamp) {
+    ENG_METHOD(Mark);
 }
 
 // Runs before probes.
@@ -367,6 +387,105 @@ TEST_F(WorldTest, RepeatingCallsKeepTheirRateUntilCancelledFromInside) {
     tw.Seconds(3);
     EXPECT_EQ(p->repeats, 3) << "cancelled by its own third call";
     EXPECT_FALSE(p->IsInvoking());
+}
+
+TEST_F(WorldTest, RepeatingCallsKeepTheirPhaseWhenTheRateIsNoMultipleOfTheFrame) {
+    // Calls are due at first + k * rate from the moment they were asked for:
+    // floor((elapsed - first) / rate) + 1 of them, however the frames fall.
+    struct Case {
+        float rate, first, fps;
+        int frames, expected;
+    };
+    const Case cases[] = {
+        {0.11f, 0.11f, 60, 600, 90},  // 10 s
+        {0.07f, 0.5f, 60, 420, 93},   // 7 s
+        {0.25f, 0.1f, 60, 367, 25},   // 6.12 s
+        {0.11f, 0.0f, 30, 90, 28},    // 3 s
+        {0.13f, 0.02f, 30, 240, 62},  // 8 s
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "rate " << c.rate << " first " << c.first << " at " << c.fps << " fps");
+        Probe* p = MakeProbe("p");
+        tw.Frames(1, 1.0f / c.fps);
+        p->InvokeRepeating<&Probe::Ping>(c.first, c.rate);
+        tw.Frames(c.frames, 1.0f / c.fps);
+        EXPECT_EQ(p->calls, c.expected);
+        w().Destroy(p->gameObject());
+        tw.Frames(1, 1.0f / c.fps);
+    }
+}
+
+TEST_F(WorldTest, ARepeatingCallDueSeveralTimesInOneFrameRunsOnceAndKeepsItsPhase) {
+    // A clamped huge frame or a fast time scale can hold several due times;
+    // the call runs once in that frame and goes on at first + k * rate.
+    struct Case {
+        const char* what;
+        float rate, first, scale;
+        int before;         // steady frames at 60 fps
+        float lump;         // one frame of this many seconds (0: none)
+        int during, after;  // frames at `scale`, then at 1
+        size_t expected;
+    };
+    const Case cases[] = {
+        // Due at 0.04 + 0.1 k; the clamped frame (1.0 .. 1.333) holds three.
+        {"a huge frame", 0.1f, 0.04f, 1, 60, 5.0f, 0, 60, 21},
+        // At 8x a frame spans 0.133 s, so every frame holds one or two.
+        {"a fast time scale", 0.1f, 0.04f, 8, 60, 0, 30, 60, 10 + 30 + 10},
+        // Faster than the frames: once per frame.
+        {"a rate below the frame time", 0.01f, 0.0f, 1, 60, 0, 0, 0, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject& o = w().CreateObject("stamp");
+        auto* s = o.AddComponent<Stamp>();
+        tw.Frames(1);
+        const double start = w().time().time;
+        s->InvokeRepeating<&Stamp::Mark>(c.first, c.rate);
+        tw.Frames(c.before);
+        if (c.lump > 0) tw.Frames(1, c.lump);
+        w().SetTimeScale(c.scale);
+        tw.Frames(c.during);
+        w().SetTimeScale(1);
+        tw.Frames(c.after);
+        EXPECT_EQ(s->hits.size(), c.expected);
+        for (size_t i = 0; i < s->hits.size(); ++i) {
+            const Stamp::Hit& h = s->hits[i];
+            if (i > 0) {
+                EXPECT_GT(h.frame, s->hits[i - 1].frame) << "call " << i;
+            }
+            // The latest due time at or before this frame's end lies inside the frame.
+            double k = std::floor((h.time - start - c.first) / c.rate + 1e-6);
+            double due = start + c.first + k * c.rate;
+            EXPECT_GT(due, h.time - h.frameDelta - 1e-6) << "call " << i << " at " << h.time;
+        }
+        w().Destroy(o);
+        tw.Frames(1);
+    }
+}
+
+TEST_F(WorldTest, RepeatingCallsWithoutAUsableRateNeverHoldUpTheFrame) {
+    struct Case {
+        double rate;
+        int expected;  // calls in one second at 60 fps
+    };
+    const Case cases[] = {
+        {0, 1},
+        {-1, 1},
+        {1e-30, 60},  // below the clock's resolution: once per frame
+        {std::numeric_limits<double>::infinity(), 1},
+        {std::nan(""), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "rate " << c.rate);
+        Probe* p = MakeProbe("p");
+        tw.Frames(1);
+        w().ScheduleCall(*p, eng::MethodKeyOf<&Probe::Ping>(), 0, c.rate);
+        tw.Frames(60);
+        EXPECT_EQ(p->calls, c.expected);
+        w().Destroy(p->gameObject());
+        tw.Frames(1);
+    }
 }
 
 TEST_F(WorldTest, DelayedCallsOfADestroyedComponentNeverRun) {

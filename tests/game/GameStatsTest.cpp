@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "engine/core/World.h"
@@ -106,6 +107,35 @@ TEST_F(GameStatsTest, ValuesAreStoredAsGivenWithoutClamping) {
     EXPECT_EQ(Entry(store(), "getRewardDailyChallenge"), PrefValue(8));
     EXPECT_EQ(stats->CoinsCount(), -50);
     EXPECT_EQ(stats->GetRewardDailyChallenge(), 8);
+}
+
+TEST_F(GameStatsTest, ThePurseStopsAtTheLargestBalanceAndNeverPaysBelowZero) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    struct Case {
+        int balance;
+        bool earn;
+        int amount, after;
+    };
+    const Case cases[] = {
+        {100, true, 15000, 15100},
+        {2147480000, true, 15000, kMax},
+        {kMax, true, 1, kMax},
+        {kMax, true, kMax, kMax},
+        {500, false, 300, 200},
+        {300, false, 300, 0},
+        {100, false, 300, 0},    // more than the purse holds
+        {100, false, -50, 100},  // a price below zero pays nothing out
+        {100, false, std::numeric_limits<int>::min(), 100},
+        {kMax, false, kMax, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.balance << (c.earn ? " earns " : " spends ") << c.amount);
+        stats->CoinsCount(c.balance);
+        const int got = c.earn ? stats->EarnCoins(c.amount) : stats->SpendCoins(c.amount);
+        EXPECT_EQ(got, c.after);
+        EXPECT_EQ(Entry(store(), "coins"), PrefValue(c.after));
+    }
 }
 
 }  // namespace
