@@ -23,6 +23,8 @@
 #include "game/core/GameManager.h"
 #include "game/core/GamePlayManager.h"
 #include "game/core/MenuManager.h"
+#include "game/core/RunState.h"
+#include "game/core/ScriptDontDestory.h"
 #include "game/powerups/PlayerPowerManager.h"
 #include "game/progression/_DailyChallengeManager.h"
 #include "game/runner/PlayerScript.h"

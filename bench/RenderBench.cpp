@@ -15,6 +15,7 @@
 
 #include "app/SimDriver.h"
 #include "engine/core/World.h"
+#include "game/core/RunState.h"
 #include "platform/sdl/Font.h"
 #include "platform/sdl/Renderer.h"
 #include "platform/sdl/Window.h"

@@ -3,14 +3,16 @@
 #include "game/ads/AdEmpty.h"
 #include "game/ads/AdsManager.h"
 #include "game/core/GameManager.h"
+#include "game/core/GameMarkers.h"
 #include "game/core/MenuManager.h"
-#include "game/ui/DesktopBack.h"
+#include "game/core/ScriptDontDestory.h"
 #include "game/data/DataManager.h"
 #include "game/data/GameStats.h"
 #include "game/progression/CharacterSelection.h"
 #include "game/progression/DailyMissionPanelScript.h"
 #include "game/progression/MissionsPanel.h"
 #include "game/progression/_StoreManagers.h"
+#include "game/ui/DesktopBack.h"
 #include "game/ui/ExitMenuScript.h"
 #include "game/ui/GameOverPannel.h"
 #include "game/ui/HighScorePanelScript.h"
@@ -19,6 +21,7 @@
 #include "game/ui/PauseScreenScript.h"
 #include "scene/Runner.h"
 #include "scene/Track.h"
+#include "scene/Tuning.h"
 #include "scene/art/Art.h"
 #include "scene/ui/DailyWord.h"
 #include "scene/ui/PauseBoard.h"
@@ -37,10 +40,8 @@ void BuildGameScene(eng::World& w) {
     auto* stats = gmObj.AddComponent<GameStats>();
     auto* gm = gmObj.AddComponent<GameManager>();
     gm->gameStats = stats;
-    gm->initialState = GameManager::GameState::MainMenu;
-    gm->lanePositions = {-8.0f, 0.0f, 8.0f};
-    gm->platformCurveAmount = {0.0f, -0.0015f, 0.0f, 0.0f};
-    gm->unicronPowerDuration = 10;
+    gm->initialState = ScreenState::MainMenu;
+    Tune(*gm);
     gmObj.AddComponent<DoNotDistroy>();
 
     eng::GameObject& flags = w.CreateObject("ScriptDontDestory");

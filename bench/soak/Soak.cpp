@@ -19,7 +19,7 @@
 #include "engine/core/HostBridge.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefStore.h"
-#include "game/core/GameManager.h"
+#include "game/core/RunState.h"
 #include "game/powerups/PlayerPowerManager.h"
 #include "game/runner/PlayerScript.h"
 #include "game/track/BlockManager.h"

@@ -5,7 +5,6 @@
 #include "engine/core/World.h"
 #include "engine/ui/Widgets.h"
 #include "game/ads/AdvertisingSystem.h"
-#include "game/core/GameManager.h"
 #include "game/core/GamePlayManager.h"
 #include "game/ui/TimeHolds.h"
 
@@ -153,13 +152,6 @@ void AdEmpty::Btn_CloseNativeAd() {
     eng::Log::Info("CloseNativeAd");
     AdvertisingSystem::CallHost("DestroyNativeAd");
 }
-
-namespace {
-int ScreenNow() {
-    GameManager* gm = GameManager::Instance();
-    return gm ? static_cast<int>(gm->currentState) : -1;
-}
-}  // namespace
 
 void AdEmpty::FreezeForAdvert() {
     eng::Time::SetTimeScale(0);

@@ -1,10 +1,12 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/core/Object.h"
 #include "engine/core/ProcessStatic.h"
 #include "engine/core/Routine.h"
+#include "game/core/ScreenState.h"
 
 // The bridge to the host application's adverts and pages. Kept across scene
 // loads; a copy that arrives with a reloaded scene removes itself. Every
@@ -89,8 +91,8 @@ class AdEmpty : public eng::Component {
     eng::GameObject* RewardDialog();
     eng::GameObject* LoopDialog();
     bool frozeTime_ = false;
-    int frozeOn_ = -1;           // the screen state the freeze was made on
-    eng::ObjectRef frozeScene_;  // an object of the scene it was made in
+    std::optional<ScreenState> frozeOn_;  // the screen the freeze was made on
+    eng::ObjectRef frozeScene_;           // an object of the scene it was made in
     bool frozeInScene_ = false;
     eng::ObjectRef loopDialog_, rewardDialog_, canvas_;
     static inline eng::Ref<AdEmpty> instance;

@@ -1,7 +1,6 @@
 #include "game/audio/SoundManager.h"
 
 #include "engine/core/Singleton.h"
-#include "game/core/GameManager.h"
 #include "game/data/GameStats.h"
 
 ENG_DEFINE_COMPONENT(SoundManager) {}
@@ -49,7 +48,7 @@ void SoundManager::SetMuted(bool muted) {
 }
 
 bool SoundManager::StoredSoundOn() {
-    GameStats* stats = GameManager::Stats();
+    GameStats* stats = GameStats::Live();
     return !stats || stats->IsSoundOn() != "False";
 }
 

@@ -7,8 +7,11 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Widgets.h"
 #include "game/ads/AdEmpty.h"
+#include "game/core/GameMarkers.h"
 #include "game/core/GamePlayManager.h"
 #include "game/core/MenuManager.h"
+#include "game/core/RunState.h"
+#include "game/core/ScriptDontDestory.h"
 #include "game/data/GameStats.h"
 #include "game/powerups/PlayerPowerManager.h"
 #include "game/runner/PlayerScript.h"
@@ -24,6 +27,20 @@ ENG_DEFINE_COMPONENT(GameManager) {
 
 GameManager* GameManager::Instance() {
     return eng::LookUpInstance(instance);
+}
+
+std::optional<ScreenState> ScreenNow() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return std::nullopt;
+    return gm->currentState;
+}
+
+const RunTuning* RunTuning::Live() {
+    return GameManager::Instance();
+}
+
+GameStats* GameStats::Live() {
+    return GameManager::Stats();
 }
 
 GameStats* GameManager::Stats() {

@@ -8,6 +8,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/ProcessStatic.h"
+#include "game/core/RunTuning.h"
 #include "game/core/ScreenState.h"
 
 class GameStats;
@@ -19,7 +20,7 @@ class NavigationManager {
     std::map<std::string, std::vector<ScreenState>> navigationStacks;
 };
 
-class GameManager : public eng::Component {
+class GameManager : public eng::Component, public RunTuning {
     ENG_COMPONENT(GameManager, eng::Component)
   public:
     using GameState = ScreenState;
@@ -36,17 +37,8 @@ class GameManager : public eng::Component {
     static constexpr int CONTINIOUS = 2;
 
     eng::Ref<GameStats> gameStats;
-    eng::Vec4 platformCurveAmount;
-    int powerDuration = 7;
-    int unicronPowerDuration = 0;
-    std::vector<float> lanePositions;
-    float jumpHeight = 40;
-    float gravity = 120;
-    float jetPackHeight = 30;
-    float playerStartSpeed = 50;
-    float speedBoostDueToJetPack = 2;
-    float playerLeftRightSpeed = 30;
-    float gapBetweenCoins = 6;
+    // The tuning values (platformCurveAmount, powerDuration, lanePositions,
+    // jumpHeight, ...) come from RunTuning and are set by the scene.
     int numberOfUpperCoins = 0;
     GameState initialState = GameState::MainMenu;
     GameState previousState = GameState::MainMenu;
@@ -81,51 +73,4 @@ class GameManager : public eng::Component {
     void HandleGameStateChanged(GameState g);
     static inline eng::Ref<GameManager> instance;
     bool subscribed_ = false;
-};
-
-// The run state: whether a run is starting, playing or over.
-class Game {
-  public:
-    enum class GameState : int32_t { None = 0, Start = 1, Playing = 2, Pause = 3, GameOver = 4 };
-    static inline eng::ProcessStatic<GameState> gameState{GameState::None};
-};
-ENG_ENUM_NAMES(Game::GameState, {Game::GameState::None, "None"}, {Game::GameState::Start, "Start"},
-               {Game::GameState::Playing, "Playing"}, {Game::GameState::Pause, "Pause"},
-               {Game::GameState::GameOver, "GameOver"});
-
-inline const char* RunStateName(Game::GameState s) {
-    return eng::NameOf(s).data();
-}
-
-// Flags that must outlive the scene reload of every restart and return home.
-class ScriptDontDestory : public eng::Component {
-    ENG_COMPONENT(ScriptDontDestory, eng::Component)
-  public:
-    static ScriptDontDestory* Instance();
-
-    bool isFirstPlay = false;
-    bool checkFromGameOver = false;
-    int saveMeCoins = 100;
-    int rateUsCounter = 0;
-    bool missionCompleteCheck = false;
-    bool isDailyTaskComplete = false;
-
-    void Awake() override;
-
-  private:
-    static inline eng::Ref<ScriptDontDestory> instance;
-};
-
-// Asks the advert bridge for an interstitial each time its object shows.
-class GameOver : public eng::Component {
-    ENG_COMPONENT(GameOver, eng::Component)
-  public:
-    void OnEnable() override;
-};
-
-// Keeps its own object across scene loads from its first frame tick on.
-class DoNotDistroy : public eng::Component {
-    ENG_COMPONENT(DoNotDistroy, eng::Component)
-  public:
-    void Start() override;
 };

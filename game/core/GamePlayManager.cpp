@@ -6,6 +6,8 @@
 #include "game/audio/SoundManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/MenuManager.h"
+#include "game/core/RunState.h"
+#include "game/core/ScriptDontDestory.h"
 #include "game/powerups/CoinScript.h"
 #include "game/powerups/PlayerPowerManager.h"
 #include "game/runner/PlayerScript.h"

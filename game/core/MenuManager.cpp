@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Singleton.h"
 #include "engine/core/World.h"
+#include "game/core/GameManager.h"
 
 ENG_DEFINE_COMPONENT(MenuManager) {
     // Its first tick builds the stack that the run lifecycle's first tick pushes onto.

@@ -4,7 +4,7 @@
 
 #include "engine/core/Object.h"
 #include "game/core/BaseMenu.h"
-#include "game/core/GameManager.h"
+#include "game/core/ScreenState.h"
 
 // Shows exactly the screens of the states on the navigation stack.
 class MenuManager : public eng::Component {
@@ -14,7 +14,7 @@ class MenuManager : public eng::Component {
     // Prefabs: screens are templates; showing creates an instance under the
     // object tagged "Canvas", hiding destroys it.
     enum class Mode : int32_t { Prefabs = 0, Objects = 1 };
-    using GameState = GameManager::GameState;
+    using GameState = ScreenState;
 
     static MenuManager* Instance();
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 
 #include "engine/core/Type.h"
 
@@ -33,4 +34,12 @@ ENG_ENUM_NAMES(ScreenState, {ScreenState::MainMenu, "MainMenu"}, {ScreenState::S
 // The state's name as the game spells it.
 inline const char* GameStateName(ScreenState s) {
     return eng::NameOf(s).data();
+}
+
+// The screen shown now: the live game manager's current state; nothing
+// without a game manager.
+std::optional<ScreenState> ScreenNow();
+inline bool ScreenIs(ScreenState s) {
+    const std::optional<ScreenState> now = ScreenNow();
+    return now && *now == s;
 }

@@ -9,6 +9,10 @@
 class GameStats : public eng::Component {
     ENG_COMPONENT(GameStats, eng::Component)
   public:
+    // The live game manager's statistics (GameManager::Stats); nothing
+    // without one.
+    static GameStats* Live();
+
     int CoinsCount();
     void CoinsCount(int v);
     // The purse: an earning stops at the largest balance, a payment at zero

@@ -1,9 +1,9 @@
 #include "game/progression/CharacterSelection.h"
 
 #include "engine/prefs/PlayerPrefs.h"
-#include "game/core/GameManager.h"
 #include "game/core/GamePlayManager.h"
 #include "game/core/MenuManager.h"
+#include "game/core/ScreenState.h"
 #include "game/data/GameStats.h"
 
 ENG_DEFINE_COMPONENT(CharacterSelection) {}
@@ -23,7 +23,7 @@ const char* OwnershipKey(int c) {
     return c == 1 ? "Purchase" : c == 2 ? "Purchase2" : "Purchase3";
 }
 void PushMainMenu() {
-    if (MenuManager* mm = MenuManager::Instance()) mm->PushMenu(GameManager::GameState::MainMenu);
+    if (MenuManager* mm = MenuManager::Instance()) mm->PushMenu(ScreenState::MainMenu);
 }
 }  // namespace
 
@@ -43,7 +43,7 @@ void Character_Selection::OnEnable() {
 }
 
 void Character_Selection::Start() {
-    GameStats* stats = GameManager::Stats();
+    GameStats* stats = GameStats::Live();
     if (eng::Text* t = coinText.get()) t->text = std::to_string(stats ? stats->CoinsCount() : 0);
 }
 
@@ -74,7 +74,7 @@ void Character_Selection::OnButtonPress(const std::string& btn) {
         if (count > 0) --count;
         Show(count);
     } else if (btn == "Play") {
-        GameStats* stats = GameManager::Stats();
+        GameStats* stats = GameStats::Live();
         if (!stats) return;
         const int c = count;
         if (Owned(c)) {

@@ -5,8 +5,8 @@
 #include "engine/core/Singleton.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/audio/SoundManager.h"
-#include "game/core/GameManager.h"
 #include "game/core/MenuManager.h"
+#include "game/core/ScreenState.h"
 #include "game/data/GameStats.h"
 #include "game/progression/_DailyChallengeManager.h"
 #include "game/ui/MainMenuScreen.h"
@@ -23,7 +23,7 @@ DailyMissionPanelScript* DailyMissionPanelScript::Instance() {
 }
 
 void DailyMissionPanelScript::Start() {
-    GameStats* stats = GameManager::Stats();
+    GameStats* stats = GameStats::Live();
     if (!stats) return;
     if (stats->GetRewardDailyChallenge() > 7) stats->GetRewardDailyChallenge(0);
     _DailyChallengeManager* daily = _DailyChallengeManager::instance();
@@ -49,7 +49,7 @@ void DailyMissionPanelScript::Start() {
 }
 
 void DailyMissionPanelScript::rewardBtnClick() {
-    GameStats* stats = GameManager::Stats();
+    GameStats* stats = GameStats::Live();
     if (!stats || stats->RewardDailyChallenge() != 1) return;
     int step = stats->GetRewardDailyChallenge();
     if (step < 0 || step > 7) step = 0;
@@ -82,6 +82,6 @@ void DailyMissionPanelScript::DisalbeParticle() {
 void DailyMissionPanelScript::CloseDailyChallengeBtn() {
     if (MenuManager* mm = MenuManager::Instance()) {
         mm->PopMenu();
-        mm->PushMenu(GameManager::GameState::MainMenu);
+        mm->PushMenu(ScreenState::MainMenu);
     }
 }

@@ -4,6 +4,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Tween.h"
 #include "game/core/GameManager.h"
+#include "game/core/ScriptDontDestory.h"
 #include "game/ui/MainMenuScreen.h"
 
 namespace {

@@ -5,7 +5,6 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Tween.h"
 #include "game/audio/SoundManager.h"
-#include "game/core/GameManager.h"
 #include "game/core/MenuManager.h"
 #include "game/data/GameStats.h"
 #include "game/ui/MainMenuScreen.h"
@@ -44,7 +43,7 @@ void Look(eng::GameObject* btn, eng::Color c) {
 void Mission::MissionClick(int i) {
     if (i < 0 || i >= MissionsPanel::totalMission) return;
     if (eng::PlayerPrefs::GetString(Key(i)) != "Unlocked") return;
-    GameStats* stats = GameManager::Stats();
+    GameStats* stats = GameStats::Live();
     int balance = 0;
     eng::PlayerPrefs::Batch([&] {
         eng::PlayerPrefs::SetString(Key(i), "Completed");

@@ -3,7 +3,6 @@
 #include "engine/core/World.h"
 #include "game/ads/AdEmpty.h"
 #include "game/audio/SoundManager.h"
-#include "game/core/GameManager.h"
 #include "game/core/GamePlayManager.h"
 #include "game/data/GameStats.h"
 #include "game/progression/LocalDay.h"
@@ -75,7 +74,7 @@ void Timer::ShowRewardedVideo() {
 void Timer::RewardAfterVideoForCoins() {
     if (!rewardforCoinCheck) return;
     rewardforCoinCheck = false;
-    GameStats* stats = GameManager::Stats();
+    GameStats* stats = GameStats::Live();
     if (!stats) return;
     const int balance = stats->EarnCoins(kRewardCoins);
     if (MainMenuScreen* menu = MainMenuScreen::Instance(); menu && !menu->lifeTimecoins.empty())

@@ -6,7 +6,8 @@
 #include "engine/core/Math.h"
 #include "engine/core/World.h"
 #include "engine/prefs/PlayerPrefs.h"
-#include "game/core/GameManager.h"
+#include "game/core/ScreenState.h"
+#include "game/core/ScriptDontDestory.h"
 #include "game/data/BoolPrefs.h"
 #include "game/data/GameStats.h"
 #include "game/progression/DailyMissionPanelScript.h"
@@ -26,10 +27,9 @@ constexpr const char* kSupplyStart = "_currentAlphabetIndex";
 constexpr const char* kPicked = "IsAlphabetPick";
 constexpr const char* kChallenge = "GetCurrentDayChellengedPrefs";
 
-using State = GameManager::GameState;
+using State = ScreenState;
 bool InState(State s) {
-    GameManager* gm = GameManager::Instance();
-    return gm && gm->currentState == s;
+    return ScreenIs(s);
 }
 constexpr eng::Color kGreyLetter{0.55f, 0.58f, 0.64f, 1};
 constexpr eng::Color kGreenLetter{0.30f, 0.78f, 0.35f, 1};
@@ -68,7 +68,7 @@ void _DailyChallengeManager::Init_Challenge() {
     }
     if (_AllWords.empty()) return;
     const int n = static_cast<int>(_AllWords.size());
-    if (GameStats* stats = GameManager::Stats()) stats->RewardDailyChallenge(0);
+    if (GameStats* stats = GameStats::Live()) stats->RewardDailyChallenge(0);
     isChallengeComplete_ = false;
     lastDay = currentDay;
     // The next word, taken modulo first: a stored index can be any int.
@@ -184,7 +184,7 @@ void _DailyChallengeManager::isDailyChallengeComplete() {
     BoolPrefs::SetBool(kComplete, true);
     if (flags) flags->isDailyTaskComplete = true;
     MissionChecks::UnlockCheck(8, true);  // a daily word completed
-    if (GameStats* stats = GameManager::Stats()) {
+    if (GameStats* stats = GameStats::Live()) {
         stats->RewardDailyChallenge(1);
         const int step = eng::SaturatingAdd(stats->GetRewardDailyChallenge(), 1);
         stats->GetRewardDailyChallenge(step > 7 ? 0 : step);
@@ -206,7 +206,7 @@ void _DailyChallengeManager::SetActiveDefaultPanels() {
 
 void _DailyChallengeManager::ShowCoins() {
     DailyMissionPanelScript* screen = DailyMissionPanelScript::Instance();
-    GameStats* stats = GameManager::Stats();
+    GameStats* stats = GameStats::Live();
     if (!screen || !stats) return;
     int s = stats->GetRewardDailyChallenge();
     if (s < 0 || s > 7) s = 0;

@@ -105,7 +105,7 @@ void _StoreManagers::Awake() {
 }
 
 void _StoreManagers::ShowBalance(size_t label) {
-    GameStats* stats = GameManager::Stats();
+    GameStats* stats = GameStats::Live();
     if (label < lifeTimecoins.size())
         if (eng::Text* t = lifeTimecoins[label].get())
             t->text = std::to_string(stats ? stats->CoinsCount() : 0);
@@ -116,14 +116,14 @@ void _StoreManagers::UpdatePowerUps() {
     MagnetPowerUpCoinUpgrade();
     DoubleCoinPowerUpCoinUpgrade();
     JetPowerUpCoinUpgrade();
-    GameStats* stats = GameManager::Stats();
+    GameStats* stats = GameStats::Live();
     if (!stats) return;
     for (const StoreRow* row : {&Magnet(), &Jetpack(), &DoubleCoins()})
         SetFill((this->*row->bar).get(), row->fraction(*stats));
 }
 
 void _StoreManagers::NextPrice(const StoreRow& row) {
-    GameStats* stats = GameManager::Stats();
+    GameStats* stats = GameStats::Live();
     if (!stats) return;
     const int count = row.count(*stats);
     // Fully upgraded: the price and its label stay as they are.
@@ -154,7 +154,7 @@ void _StoreManagers::BuyDoubleCoins() {
 }
 
 void _StoreManagers::Buy(const StoreRow& row) {
-    GameStats* stats = GameManager::Stats();
+    GameStats* stats = GameStats::Live();
     if (!stats) return;
     const int balance = stats->CoinsCount();
     UpdatePowerUps();
@@ -226,7 +226,7 @@ void _StoreManagers::CoinsPack1CallBack() {
     if (!ads) return;
     eng::Ref<_StoreManagers> self(this);
     ads->ShowRewardPanel("是否观看广告\n获取15000金币", [self] {
-        GameStats* stats = GameManager::Stats();
+        GameStats* stats = GameStats::Live();
         if (!stats) return;
         stats->EarnCoins(kRewardCoins);
         if (_StoreManagers* store = self.get()) {

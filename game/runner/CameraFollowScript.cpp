@@ -4,7 +4,7 @@
 
 #include "engine/core/World.h"
 #include "engine/physics/CharacterController.h"
-#include "game/core/GameManager.h"
+#include "game/core/ScreenState.h"
 #include "game/powerups/PlayerPowerManager.h"
 #include "game/runner/PlayerScript.h"
 
@@ -52,9 +52,8 @@ void CameraFollowScript::ApplyShake() {
 }
 
 void CameraFollowScript::Follow() {
-    GameManager* gm = GameManager::Instance();
     eng::GameObject* t = target.get();
-    if (!gm || gm->currentState != GameManager::GameState::HUDController || !t) return;
+    if (!ScreenIs(ScreenState::HUDController) || !t) return;
     const float dt = eng::Time::deltaTime();
     eng::Vec3 tp = t->transform().position();
     currentXPos = LerpClamped(currentXPos, tp.x, horizontalSpeed * dt);

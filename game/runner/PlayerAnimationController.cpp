@@ -1,7 +1,7 @@
 #include "game/runner/PlayerAnimationController.h"
 
 #include "engine/animation/Animation.h"
-#include "game/core/GameManager.h"
+#include "game/core/RunState.h"
 #include "game/powerups/PlayerPowerManager.h"
 #include "game/runner/PlayerScript.h"
 

@@ -12,6 +12,8 @@
 #include "game/audio/SoundManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/GamePlayManager.h"
+#include "game/core/RunState.h"
+#include "game/core/ScriptDontDestory.h"
 #include "game/powerups/PlayerPowerManager.h"
 #include "game/progression/_DailyChallengeManager.h"
 #include "game/runner/CameraFollowScript.h"

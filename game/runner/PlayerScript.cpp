@@ -6,7 +6,8 @@
 #include "engine/core/World.h"
 #include "engine/physics/CharacterController.h"
 #include "game/audio/SoundManager.h"
-#include "game/core/GameManager.h"
+#include "game/core/RunState.h"
+#include "game/core/RunTuning.h"
 #include "game/data/GameStats.h"
 #include "game/powerups/PlayerPowerManager.h"
 #include "game/runner/PlayerAnimationController.h"
@@ -41,8 +42,8 @@ eng::Animation* PlayerScript::ModelAnimation() const {
 }
 
 void PlayerScript::Start() {
-    GameManager* gm = GameManager::Instance();
-    GameStats* stats = gm ? gm->gameStats.get() : nullptr;
+    const RunTuning* gm = RunTuning::Live();
+    GameStats* stats = GameStats::Live();
     int select = stats ? stats->PlayerSelect() : 0;
     size_t model = select == 3 ? 1 : 0;
     playerFBX = Entry(players, model);
@@ -63,7 +64,7 @@ void PlayerScript::Update() {
         return;
     }
     if (!Playing()) return;
-    GameManager* gm = GameManager::Instance();
+    const RunTuning* gm = RunTuning::Live();
     eng::CharacterController* cc = controller.get();
     if (!gm || !cc) return;
     const float dt = eng::Time::deltaTime();
@@ -111,7 +112,7 @@ void PlayerScript::Update() {
 // not hanging there: she drops straight to the ground. Her stored velocity
 // stays as it was for a continue.
 void PlayerScript::FallAfterHit() {
-    GameManager* gm = GameManager::Instance();
+    const RunTuning* gm = RunTuning::Live();
     eng::CharacterController* cc = controller.get();
     if (!gm || !cc || cc->isGrounded() || JetpackOn()) {
         deathFallSpeed_ = 0;
@@ -160,7 +161,7 @@ void PlayerScript::UpSwiped() {
     jumpJustPressed = true;
     // On the ground the vertical speed only holds the last tick's gravity
     // push; a jump starts from rest so it reaches its full height and airtime.
-    if (GameManager* gm = GameManager::Instance())
+    if (const RunTuning* gm = RunTuning::Live())
         moveDirection.y = std::max(moveDirection.y, 0.0f) + gm->jumpHeight;
     if (PlayerAnimationController* pac = PlayerAnimationController::instance())
         pac->CancelInvoke<&PlayerAnimationController::PlayRunAnimation>();
@@ -181,7 +182,7 @@ void PlayerScript::DownSwiped() {
     eng::CharacterController* cc = controller.get();
     if (cc && !cc->isGrounded()) gravity = kFastFallGravity;
     isRolling = true;
-    if (GameManager* gm = GameManager::Instance()) moveDirection.y -= gm->jumpHeight;
+    if (const RunTuning* gm = RunTuning::Live()) moveDirection.y -= gm->jumpHeight;
     if (anim) anim->Play("Roll");
     if (PlayerAnimationController* pac = PlayerAnimationController::instance()) {
         pac->CancelInvoke<&PlayerAnimationController::PlayRunAnimation>();

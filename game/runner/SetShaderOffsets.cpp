@@ -5,13 +5,13 @@
 #include "engine/render/Resources.h"
 #include "engine/ui/Widgets.h"
 #include "game/ads/AdEmpty.h"
-#include "game/core/GameManager.h"
+#include "game/core/RunTuning.h"
 
 ENG_DEFINE_COMPONENT(SetShaderOffsets) {}
 ENG_DEFINE_COMPONENT(ChangeBG) {}
 
 void SetShaderOffsets::Start() {
-    GameManager* gm = GameManager::Instance();
+    const RunTuning* gm = RunTuning::Live();
     auto* r = gameObject().GetComponent<eng::MeshRenderer>();
     if (!gm || !r || !r->sharedMaterial) return;
     r->sharedMaterial->SetVector("_QOffset", gm->platformCurveAmount);

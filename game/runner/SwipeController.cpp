@@ -7,7 +7,8 @@
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "game/core/GameManager.h"
+#include "game/core/RunState.h"
+#include "game/core/ScreenState.h"
 #include "game/runner/PlayerScript.h"
 
 ENG_DEFINE_COMPONENT(SwipeController) {}
@@ -46,8 +47,7 @@ void SwipeController::Update() {
 }
 
 void SwipeControl::Update() {
-    GameManager* gm = GameManager::Instance();
-    if (!gm || gm->currentState != GameManager::GameState::HUDController) return;
+    if (!ScreenIs(ScreenState::HUDController)) return;
     const bool playing = Game::gameState == Game::GameState::Playing;
     if (eng::Input::GetMouseButtonDown(0)) {
         if (!playing) return;

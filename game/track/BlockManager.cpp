@@ -5,7 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
-#include "game/core/GameManager.h"
+#include "game/core/RunTuning.h"
 #include "game/track/GenerateCoinsInBlock.h"
 #include "game/track/ObjectPooling.h"
 
@@ -24,7 +24,7 @@ const char* ItemTypeName(ItemType t) {
 }
 
 bool LaneX(int lane, float& x) {
-    GameManager* gm = GameManager::Instance();
+    const RunTuning* gm = RunTuning::Live();
     if (!gm) {
         eng::Log::Error("track: no game manager, so no lane positions");
         return false;

@@ -5,7 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
-#include "game/core/GameManager.h"
+#include "game/core/RunTuning.h"
 #include "game/progression/AlphabetsTouchHurdle.h"
 #include "game/track/BlockManager.h"
 #include "game/track/ObjectPooling.h"
@@ -66,7 +66,7 @@ void GenerateCoinsInBlock::GenerateCoins(int laneIndex, int positionIndex) {
     }
     float x;
     if (!LaneX(laneIndex, x)) return;  // reported; there is no game manager or no such lane
-    const float gap = GameManager::Instance()->gapBetweenCoins;
+    const float gap = RunTuning::Live()->gapBetweenCoins;
     const float z0 = transform().position().z +
                      static_cast<float>(positionIndex) * block->trainLength +
                      block->initialTrainGap + 3;

@@ -1,8 +1,8 @@
 #include "game/ui/DesktopBack.h"
 
 #include "engine/core/Input.h"
-#include "game/core/GameManager.h"
 #include "game/core/MenuManager.h"
+#include "game/core/ScreenState.h"
 #include "game/ui/HudController.h"
 
 ENG_DEFINE_COMPONENT(DesktopBack) {}
@@ -14,7 +14,7 @@ void DesktopBack::LateUpdate() {
     if (!eng::Input::BackRequested()) return;
     MenuManager* mm = MenuManager::Instance();
     if (!mm || mm->navigationStack.empty()) return;
-    using State = GameManager::GameState;
+    using State = ScreenState;
     const State top = mm->navigationStack.back();
     if (top == State::HUDController) {
         // The back key's own rule pauses a run on the pause board (and

@@ -2,6 +2,7 @@
 
 #include "engine/core/World.h"
 #include "game/core/MenuManager.h"
+#include "game/core/ScreenState.h"
 
 ENG_DEFINE_COMPONENT(ExitMenuScript) {
     ENG_METHOD(ExitYesCallBack);
@@ -16,5 +17,5 @@ void ExitMenuScript::ExitNoCallBack() {
     MenuManager* mm = MenuManager::Instance();
     if (!mm) return;
     mm->PopMenu();
-    mm->PushMenu(GameManager::GameState::MainMenu);
+    mm->PushMenu(ScreenState::MainMenu);
 }

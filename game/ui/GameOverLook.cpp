@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "game/core/GameManager.h"
+#include "game/core/ScreenState.h"
+#include "game/core/ScriptDontDestory.h"
 #include "game/data/GameStats.h"
 
 ENG_DEFINE_COMPONENT(ContinuePriceLook) {}
@@ -10,13 +11,12 @@ ENG_DEFINE_COMPONENT(BestScoreLabel) {}
 ENG_DEFINE_COMPONENT(RecordShade) {}
 
 void RecordShade::Update() {
-    GameManager* gm = GameManager::Instance();
-    const bool record = gm && gm->currentState == GameManager::GameState::HighScorePanel;
+    const bool record = ScreenIs(ScreenState::HighScorePanel);
     if (eng::Image* i = shade.get(); i && i->enabled() == record) i->SetEnabled(!record);
 }
 
 bool ContinuePriceLook::Short() {
-    GameStats* stats = GameManager::Stats();
+    GameStats* stats = GameStats::Live();
     ScriptDontDestory* flags = ScriptDontDestory::Instance();
     return stats && flags && stats->CoinsCount() < flags->saveMeCoins;
 }
@@ -37,7 +37,7 @@ void BestScoreLabel::Update() {
 }
 
 void BestScoreLabel::Show() {
-    GameStats* stats = GameManager::Stats();
+    GameStats* stats = GameStats::Live();
     const int best = stats ? stats->HighScore() : 0;
     if (best == shown_) return;  // text only when it changes: no allocation a frame
     shown_ = best;

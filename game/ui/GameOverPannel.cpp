@@ -16,6 +16,8 @@
 #include "game/core/GameManager.h"
 #include "game/core/GamePlayManager.h"
 #include "game/core/MenuManager.h"
+#include "game/core/RunState.h"
+#include "game/core/ScriptDontDestory.h"
 #include "game/data/GameStats.h"
 #include "game/progression/MissionChecks.h"
 #include "game/runner/PlayerScript.h"

@@ -7,9 +7,9 @@
 #include "engine/core/World.h"
 #include "engine/render/RenderData.h"
 #include "engine/ui/Widgets.h"
-#include "game/core/GameManager.h"
 #include "game/core/GamePlayManager.h"
 #include "game/core/MenuManager.h"
+#include "game/core/ScreenState.h"
 #include "game/data/GameStats.h"
 #include "game/powerups/PlayerPowerManager.h"
 #include "game/runner/PlayerScript.h"
@@ -55,12 +55,12 @@ void GamePlayGUI::OnCoinCollected() {
     PlayerPowerManager* ppm = PlayerPowerManager::instance();
     int add = ppm && ppm->isDoubleCoinsEnabled ? 2 : 1;
     coinsCollected = eng::SaturatingAdd(coinsCollected, add);
-    if (GameStats* stats = GameManager::Stats()) stats->EarnCoins(add);
+    if (GameStats* stats = GameStats::Live()) stats->EarnCoins(add);
     if (eng::Text* t = coinText.get()) t->text = std::to_string(coinsCollected);
 }
 
 void GamePlayGUI::ShowGameOverPopup() {
-    if (MenuManager* mm = MenuManager::Instance()) mm->PushMenu(GameManager::GameState::GameOver);
+    if (MenuManager* mm = MenuManager::Instance()) mm->PushMenu(ScreenState::GameOver);
 }
 
 void GamePlayGUI::highScoreShow() {
@@ -82,7 +82,7 @@ void GamePlayGUI::Update() {
     if (eng::Text* t = scoreText.get(); t && (now != score || t->text.empty()))
         t->text = std::to_string(now);
     score = now;
-    GameStats* stats = GameManager::Stats();
+    GameStats* stats = GameStats::Live();
     // Once the best is shown this run, the store is not asked again.
     if (!oneTimeShowHighScoreText && stats && score > stats->HighScore()) {
         if (eng::GameObject* t = highScoreText.get()) t->SetActive(false);

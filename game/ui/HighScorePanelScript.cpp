@@ -27,7 +27,7 @@ void HighScorePanelScript::OnDisable() {
 }
 
 void HighScorePanelScript::OnEnable() {
-    GameStats* stats = GameManager::Stats();
+    GameStats* stats = GameStats::Live();
     if (eng::Text* t = bestScoreShow.get())
         t->text = std::to_string(stats ? stats->HighScore() : 0);
 

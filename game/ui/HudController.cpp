@@ -10,8 +10,10 @@
 #include "engine/ui/Tween.h"
 #include "engine/ui/Widgets.h"
 #include "game/audio/SoundManager.h"
-#include "game/core/GameManager.h"
 #include "game/core/GamePlayManager.h"
+#include "game/core/RunState.h"
+#include "game/core/RunTuning.h"
+#include "game/core/ScriptDontDestory.h"
 #include "game/data/GameStats.h"
 #include "game/powerups/DoubleTapPowerController.h"
 #include "game/powerups/PlayerPowerManager.h"
@@ -73,8 +75,7 @@ void HudController::Start() {
     eng::RenderSettings::fog = true;
     if (SoundManager* sm = SoundManager::Instance()) sm->SetBGMVolume(0.8f);
     if (eng::Text* t = unicronPurchaseNo.get())
-        t->text =
-            std::to_string(GameManager::Stats() ? GameManager::Stats()->UnicornPurchase() : 0);
+        t->text = std::to_string(GameStats::Live() ? GameStats::Live()->UnicornPurchase() : 0);
     Invoke<&HudController::BlinkNumberOfUnicorns>(4.0f);
     Invoke<&HudController::HideNumberofUnicorn>(6.0f);
     InvokeRepeating<&HudController::PowerUpCreate>(3.0f, 15.0f);
@@ -85,8 +86,7 @@ void HudController::DoubleTapBuyerPopUpActive() {
     eng::SetActive(numberofUnicornIcon, true);
     Invoke<&HudController::HideDoubleTapIcon>(2.3f);
     if (eng::Text* t = unicronPurchaseNo.get())
-        t->text =
-            std::to_string(GameManager::Stats() ? GameManager::Stats()->UnicornPurchase() : 0);
+        t->text = std::to_string(GameStats::Live() ? GameStats::Live()->UnicornPurchase() : 0);
 }
 
 void HudController::BlinkNumberOfUnicorns() {
@@ -105,7 +105,7 @@ void HudController::DisableDoubleTapIcon() {
 }
 
 void HudController::PowerUpCreate() {
-    GameManager* gm = GameManager::Instance();
+    const RunTuning* gm = RunTuning::Live();
     eng::Camera* cam = eng::Camera::main();
     if (!gm || gm->lanePositions.size() < 3 || !cam) return;
     float x = gm->lanePositions[static_cast<size_t>(eng::Random::Range(0, 3))];

@@ -13,6 +13,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/GamePlayManager.h"
 #include "game/core/MenuManager.h"
+#include "game/core/ScriptDontDestory.h"
 #include "game/data/GameStats.h"
 #include "game/powerups/DoubleTapPowerController.h"
 #include "game/track/PlatformManager.h"

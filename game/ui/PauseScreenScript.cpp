@@ -6,8 +6,9 @@
 #include "engine/core/Input.h"
 #include "engine/core/Singleton.h"
 #include "engine/core/World.h"
-#include "game/core/GameManager.h"
 #include "game/core/MenuManager.h"
+#include "game/core/RunState.h"
+#include "game/core/ScreenState.h"
 #include "game/ui/HudController.h"
 
 ENG_DEFINE_COMPONENT(PauseScreenScript) {
@@ -45,7 +46,8 @@ void PauseScreenScript::FaceCamera(eng::Camera& cam, int width, int height) {
         eng::GameObject& o = world().CreateObject("PauseBoardStage", &cam.gameObject());
         stage = &o.transform();
     }
-    if (gameObject().transform().parent() != stage) gameObject().transform().SetParent(stage, false);
+    if (gameObject().transform().parent() != stage)
+        gameObject().transform().SetParent(stage, false);
 
     const float aspect = width > 0 && height > 0 ? static_cast<float>(width) / height : 0.5625f;
     const float halfH = kDepth * std::tan(cam.VerticalFov(aspect) * eng::kDeg2Rad * 0.5f);
@@ -61,8 +63,7 @@ void PauseScreenScript::FaceCamera(eng::Camera& cam, int width, int height) {
     const eng::Vec3 s{sx, sy, sx};
     stage->SetLocalRotation(eng::Quat::identity());
     stage->SetLocalScale(s);
-    stage->SetLocalPosition(
-        {-kForward.x * s.x, -kForward.y * s.y, kDepth - kForward.z * s.z});
+    stage->SetLocalPosition({-kForward.x * s.x, -kForward.y * s.y, kDepth - kForward.z * s.z});
     // The board itself keeps its shape: the stage's scale undone, k kept.
     gameObject().transform().SetLocalRotation(eng::Quat::identity());
     gameObject().transform().SetLocalScale({k / s.x, k / s.y, k / s.z});
@@ -154,7 +155,7 @@ void PauseBoardBackKey::Update() {
     if (!eng::Input::GetKeyDown(eng::KeyCode::Escape)) return;
     MenuManager* mm = MenuManager::Instance();
     if (!mm || mm->navigationStack.empty() ||
-        mm->navigationStack.back() != GameManager::GameState::HUDController)
+        mm->navigationStack.back() != ScreenState::HUDController)
         return;
     if (Game::gameState != Game::GameState::Playing) return;
     HudController* hud = HudController::Instance();

@@ -4,7 +4,7 @@
 
 #include "engine/core/World.h"
 #include "engine/prefs/PlayerPrefs.h"
-#include "game/core/GameManager.h"
+#include "game/core/RunState.h"
 #include "game/runner/PlayerScript.h"
 
 ENG_DEFINE_COMPONENT(TutorialManager) {

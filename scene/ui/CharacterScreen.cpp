@@ -1,7 +1,7 @@
 #include "scene/ui/CharacterScreen.h"
 
 #include "engine/render/RenderData.h"
-#include "game/core/GameManager.h"
+#include "game/core/ScreenState.h"
 #include "game/progression/CharacterSelection.h"
 #include "game/runner/SetShaderOffsets.h"
 #include "scene/art/Art.h"
@@ -21,7 +21,7 @@ BaseMenu* CharacterScreen(eng::World& w) {
     using eng::GameObject;
     GameObject& root = ScreenTemplate(w, "CharacterSelection");
     auto* menu = root.AddComponent<CharacterSelection>();
-    menu->state = GameManager::GameState::CharacterSelection;
+    menu->state = ScreenState::CharacterSelection;
     auto* s = root.AddComponent<Character_Selection>();
     s->character1Cost = kCharacter1Cost;
     s->character2Cost = kCharacter2Cost;

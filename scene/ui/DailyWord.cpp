@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/ui/Widgets.h"
-#include "game/core/GameManager.h"
+#include "game/core/ScreenState.h"
 #include "game/progression/DailyMissionPanelScript.h"
 #include "game/progression/DailyWordSlots.h"
 #include "game/progression/RewardTimers.h"
@@ -77,7 +77,7 @@ void LetterPanels(eng::World& w, GameObject& hud, GameObject& pauseBoard) {
 BaseMenu* DailyScreen(eng::World& w) {
     GameObject& root = ScreenTemplate(w, "DailyChallengePanel");
     auto* s = root.AddComponent<DailyMissionPanelScript>();
-    s->state = GameManager::GameState::DailyChallengePannel;
+    s->state = ScreenState::DailyChallengePannel;
     s->isPopup = true;
     auto* slots = root.AddComponent<DailyWordSlots>();
     Paint(Fill(w, root, "Shade"), kShade);

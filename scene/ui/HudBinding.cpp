@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "game/core/GameManager.h"
 #include "game/data/GameStats.h"
 #include "game/ui/GamePlayGUI.h"
 
@@ -17,7 +16,7 @@ void HudBinding::Awake() {
     gui->coinText = coinText;
     gui->highScoreText = highScoreText;
     // "BEAT YOUR BEST!" needs a best to beat: a first run has none.
-    GameStats* stats = GameManager::Stats();
+    GameStats* stats = GameStats::Live();
     if (stats && stats->HighScore() <= 0) eng::SetActive(highScoreText, false);
     // A HUD made after a continue shows the counters it takes over.
     if (eng::Text* t = scoreText.get()) t->text = std::to_string(gui->score);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/core/GameManager.h"
+#include "game/core/ScreenState.h"
 #include "game/progression/MissionsPanel.h"
 #include "scene/ui/UiBuilder.h"
 
@@ -32,7 +32,7 @@ BaseMenu* MissionsScreen(eng::World& w) {
     using eng::GameObject;
     GameObject& root = ScreenTemplate(w, "MissionsPanel");
     auto* s = root.AddComponent<MissionsPanel>();
-    s->state = GameManager::GameState::MissionsPanel;
+    s->state = ScreenState::MissionsPanel;
     Paint(Fill(w, root, "Shade"), kShade);
     GameObject& p = Rect(w, root, "Panel", {0.5f, 0.5f}, {0, 0}, {500, 880});
     Paint(p, {kPanel.r, kPanel.g, kPanel.b, 1}, 28);
@@ -41,8 +41,8 @@ BaseMenu* MissionsScreen(eng::World& w) {
 
     for (int i = 0; i < MissionsPanel::totalMission; ++i) {
         const float y = -108.0f - 66.0f * static_cast<float>(i);
-        GameObject& row = Rect(w, p, ("Mission" + std::to_string(i)).c_str(), {0.5f, 1}, {0, y},
-                               {464, 58});
+        GameObject& row =
+            Rect(w, p, ("Mission" + std::to_string(i)).c_str(), {0.5f, 1}, {0, y}, {464, 58});
         Paint(row, kShade, 14);
         auto* m = row.AddComponent<Mission>();
         m->id = i;
@@ -56,8 +56,8 @@ BaseMenu* MissionsScreen(eng::World& w) {
         eng::Text& at = Label(w, amount, "Text", std::to_string(kMissions[i].reward), 16, kGold);
         at.alignment = eng::TextAnchor::MiddleLeft;
         at.bold = true;
-        eng::Button& claim = MakeButton(w, row, "ClaimButton", "CLAIM", {1, 0.5f}, {-66, 0},
-                                        {116, 44}, kGreen);
+        eng::Button& claim =
+            MakeButton(w, row, "ClaimButton", "CLAIM", {1, 0.5f}, {-66, 0}, {116, 44}, kGreen);
         claim.Bind<&Mission::MissionClick>(m, i);
         claim.gameObject().name = "Claim" + std::to_string(i);
         m->coinsBtn = claim.gameObject();

@@ -2,17 +2,18 @@
 
 #include "engine/render/RenderData.h"
 #include "engine/ui/Widgets.h"
-#include "scene/art/ArtIds.h"
+#include "game/core/ScreenState.h"
 #include "game/ui/ExitMenuScript.h"
 #include "game/ui/HighScorePanelScript.h"
 #include "scene/art/Art.h"
+#include "scene/art/ArtIds.h"
 #include "scene/ui/UiBuilder.h"
 
 namespace scene::ui {
 namespace {
 
 using eng::GameObject;
-using State = GameManager::GameState;
+using State = ScreenState;
 
 void OnLayer(GameObject& o, int layer) {
     o.layer = layer;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/ui/Widgets.h"
-#include "game/core/GameManager.h"
+#include "game/core/RunTuning.h"
 #include "game/powerups/DoubleTapPowerController.h"
 #include "scene/art/ArtIds.h"
 #include "scene/ui/UiBuilder.h"
@@ -36,7 +36,7 @@ void BuildRidePopup(eng::World& w) {
         art::Picture(art::PictureId::icon_unicorn);
 
     GameObject& about = Rect(w, box, "About", {0.5f, 1}, {0, -300}, {420, 70});
-    GameManager* gm = GameManager::Instance();
+    const RunTuning* gm = RunTuning::Live();
     const int seconds = gm ? gm->unicronPowerDuration : 0;
     c->doublePowerText = &Label(
         w, about, "Text",

@@ -6,8 +6,9 @@
 #include "engine/ui/Tween.h"
 #include "engine/ui/Widgets.h"
 #include "game/ads/AdEmpty.h"
-#include "game/core/GameManager.h"
+#include "game/core/GameMarkers.h"
 #include "game/core/MenuManager.h"
+#include "game/core/ScreenState.h"
 #include "game/powerups/DoubleTapPowerController.h"
 #include "game/progression/CharacterSelection.h"
 #include "game/progression/DailyMissionPanelScript.h"
@@ -39,7 +40,7 @@ namespace {
 
 using eng::GameObject;
 using eng::Vec2;
-using State = GameManager::GameState;
+using State = ScreenState;
 
 template <class Screen>
 Screen& Attach(GameObject& root, State state, bool popup) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/ui/Widgets.h"
+#include "game/core/ScreenState.h"
 #include "game/progression/_StoreManagers.h"
 #include "game/ui/UiBurst.h"
 #include "scene/art/ArtIds.h"
@@ -119,7 +120,7 @@ void CoinOffers(eng::World& w, GameObject& root, _StoreManagers& s) {
 BaseMenu* StoreScreen(eng::World& w) {
     GameObject& root = ScreenTemplate(w, "Store");
     auto& s = *root.AddComponent<_StoreManagers>();
-    s.state = GameManager::GameState::STORE;
+    s.state = ScreenState::STORE;
 
     // A ladder that roughly doubles, then eases: the first levels come within
     // a few runs, all eighteen in some evenings of play.

@@ -6,7 +6,8 @@
 #include "engine/core/HostBridge.h"
 #include "engine/core/World.h"
 #include "game/ads/AdEmpty.h"
-#include "game/core/GameManager.h"
+#include "game/core/GameMarkers.h"
+#include "game/core/ScreenState.h"
 #include "tests/game/GameTesting.h"
 #include "tests/support/TestWorld.h"
 

@@ -6,6 +6,8 @@
 
 #include "engine/core/World.h"
 #include "game/core/GameManager.h"
+#include "game/core/RunState.h"
+#include "game/core/ScriptDontDestory.h"
 #include "game/data/GameStats.h"
 #include "scene/GameScene.h"
 #include "tests/game/GameTesting.h"

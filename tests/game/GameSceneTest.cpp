@@ -7,6 +7,7 @@
 #include "game/core/BaseMenu.h"
 #include "game/core/GameManager.h"
 #include "game/core/MenuManager.h"
+#include "game/core/ScriptDontDestory.h"
 #include "game/data/DataManager.h"
 #include "scene/GameScene.h"
 #include "tests/game/GameTesting.h"

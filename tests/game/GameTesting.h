@@ -9,7 +9,6 @@
 
 #include "engine/core/World.h"
 #include "engine/prefs/PrefStore.h"
-#include "game/core/GameManager.h"
 #include "game/core/MenuManager.h"
 
 // Readable names in failure messages.

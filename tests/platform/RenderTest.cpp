@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/core/BaseMenu.h"
-#include "game/core/GameManager.h"
+#include "game/core/ScreenState.h"
 #include "game/ui/GamePlayGUI.h"
 #include "tests/platform/RenderHarness.h"
 #include "tests/support/AllocCounter.h"
@@ -196,7 +196,7 @@ TEST_F(RenderTest, GameOverShowsThePanel) {
     std::vector<BaseMenu*> menus;
     h_.world().FindObjectsOfType(menus);
     for (BaseMenu* m : menus)
-        if (m->state == GameManager::GameState::GameOver && m->gameObject().activeInHierarchy())
+        if (m->state == ScreenState::GameOver && m->gameObject().activeInHierarchy())
             panel = &m->gameObject();
     ASSERT_NE(panel, nullptr) << "the game-over screen is not shown";
     eng::Canvas* canvas = nullptr;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/core/RunTuning.h"
 #include "game/powerups/CoinScript.h"
 #include "game/powerups/PlayerPowerManager.h"
 #include "game/track/ObjectPooling.h"
@@ -19,7 +20,7 @@ struct Magnet : LiveRun {
         Play();
         runner().currentLane = runner().previousLane = lane;
         eng::Vec3 p = pos();
-        p.x = GameManager::Instance()->lanePositions[static_cast<size_t>(lane)];
+        p.x = RunTuning::Live()->lanePositions[static_cast<size_t>(lane)];
         runner().transform().SetPosition(p);
         if (ObjectPooling* pool = ObjectPoolingManager::instance()->coinPool.get())
             for (auto& c : pool->objectArrayList) eng::SetActive(c, false);
@@ -28,7 +29,7 @@ struct Magnet : LiveRun {
     }
     int collected() { return GamePlayGUI::instance()->coinsCollected; }
     eng::GameObject& CoinAt(int lane, float ahead) {
-        const float x = GameManager::Instance()->lanePositions[static_cast<size_t>(lane)];
+        const float x = RunTuning::Live()->lanePositions[static_cast<size_t>(lane)];
         return Place("Coin", {x, 0, pos().z + ahead});
     }
 };

@@ -5,6 +5,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/RenderData.h"
 #include "engine/ui/Widgets.h"
+#include "game/core/RunTuning.h"
 #include "game/powerups/PlayerPowerManager.h"
 #include "game/ui/GamePlayGUI.h"
 #include "tests/game/runner/LiveRun.h"
@@ -137,7 +138,7 @@ TEST(PowerUpTimers, EachBarStepByNameDrainsOneFrameOfItsPower) {
     t.ppm().EnableDoubleCoin();
     t.ppm().EnableJetPack();
     t.hud().doubleTapPowerBar->fillAmount = 1;
-    const float ride = static_cast<float>(GameManager::Instance()->unicronPowerDuration);
+    const float ride = static_cast<float>(RunTuning::Live()->unicronPowerDuration);
     ASSERT_GT(ride, 0);
     struct Case {
         const char* step;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/Widgets.h"
-#include "game/core/GameManager.h"
 #include "game/core/GamePlayManager.h"
 #include "game/progression/CharacterSelection.h"
 #include "tests/game/runner/LiveRun.h"

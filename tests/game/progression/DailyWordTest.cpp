@@ -6,7 +6,6 @@
 #include "engine/core/World.h"
 #include "engine/render/RenderData.h"
 #include "engine/ui/Widgets.h"
-#include "game/core/GameManager.h"
 #include "game/data/GameStats.h"
 #include "game/progression/DailyMissionPanelScript.h"
 #include "game/progression/RewardTimers.h"

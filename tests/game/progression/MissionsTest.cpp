@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "game/core/GameManager.h"
 #include "game/progression/MissionChecks.h"
 #include "game/progression/MissionsPanel.h"
 #include "game/progression/_DailyChallengeManager.h"

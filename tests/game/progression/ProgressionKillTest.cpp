@@ -12,8 +12,8 @@
 #include "engine/core/HostBridge.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefStore.h"
-#include "game/core/GameManager.h"
 #include "game/core/MenuManager.h"
+#include "game/core/ScreenState.h"
 #include "game/data/GameStats.h"
 #include "game/progression/CharacterSelection.h"
 #include "game/progression/MissionsPanel.h"
@@ -23,7 +23,7 @@
 
 namespace {
 
-using State = GameManager::GameState;
+using State = ScreenState;
 namespace fs = std::filesystem;
 
 constexpr int kStartCoins = 1 << 30;
@@ -62,7 +62,7 @@ struct Game {
 // Round n unlocks mission 0 again and claims it on the missions screen.
 void ClaimUntilKilled(const fs::path& file, int report) {
     Game game(file);
-    GameManager::Stats()->CoinsCount(kStartCoins);
+    GameStats::Live()->CoinsCount(kStartCoins);
     MissionsPanel* screen = game.Open<MissionsPanel>(State::MissionsPanel);
     if (!screen || screen->mission.empty() || !screen->mission[0]) _exit(5);
     Mission& row = *screen->mission[0];
@@ -80,11 +80,11 @@ void ClaimUntilKilled(const fs::path& file, int report) {
 // Round n gives character 1 back and buys her again on the character screen.
 void BuyUntilKilled(const fs::path& file, int report) {
     Game game(file);
-    GameManager::Stats()->CoinsCount(kStartCoins);
+    GameStats::Live()->CoinsCount(kStartCoins);
     for (std::int32_t n = 1;; ++n) {
         eng::PlayerPrefs::Batch([&] {
             eng::PlayerPrefs::SetInt("Purchase", 0);
-            GameManager::Stats()->PlayerSelect(0);
+            GameStats::Live()->PlayerSelect(0);
             eng::PlayerPrefs::SetInt(kRoundKey, n);
         });
         auto* screen = game.Open<Character_Selection>(State::CharacterSelection);
@@ -157,10 +157,10 @@ TEST(ProgressionKill, ACharacterPurchaseKilledAtAnyPointTakesHerPriceOnceOrNotAt
         // She is hers and chosen for the last round paid, or that round is not paid yet.
         if (owned) {
             EXPECT_EQ(round, bought);
-            EXPECT_EQ(GameManager::Stats()->PlayerSelect(), 1);
+            EXPECT_EQ(GameStats::Live()->PlayerSelect(), 1);
         } else {
             EXPECT_EQ(round, bought + 1);
-            EXPECT_EQ(GameManager::Stats()->PlayerSelect(), 0);
+            EXPECT_EQ(GameStats::Live()->PlayerSelect(), 0);
         }
     }
 }

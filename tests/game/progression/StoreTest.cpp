@@ -10,6 +10,7 @@
 #include "engine/prefs/PrefStore.h"
 #include "engine/ui/Widgets.h"
 #include "game/ads/AdEmpty.h"
+#include "game/core/ScreenState.h"
 #include "game/data/GameStats.h"
 #include "game/powerups/PlayerPowerManager.h"
 #include "game/progression/_StoreManagers.h"
@@ -32,7 +33,7 @@ struct Store : LiveRun {
         MainMenuScreen::Instance()->StoreCallBack();
         Frames(1);
     }
-    GameStats& stats() { return *GameManager::Stats(); }
+    GameStats& stats() { return *GameStats::Live(); }
     _StoreManagers& store() { return *_StoreManagers::Instance(); }
     int P(int level) { return store().LadderPrice(level); }
     bool PopupShown() { return store().notEnoughCoin->activeSelf(); }
@@ -160,9 +161,9 @@ TEST(Store, TheRewardedOfferPaysFifteenThousandOnceOnlyOnAReward) {
 
 TEST(Store, CloseGoesBackToTheMenu) {
     Store t;
-    EXPECT_EQ(GameManager::Instance()->currentState, GameManager::GameState::STORE);
+    EXPECT_EQ(ScreenNow(), ScreenState::STORE);
     t.store().CloseStoreCallBack();
-    EXPECT_EQ(GameManager::Instance()->currentState, GameManager::GameState::MainMenu);
+    EXPECT_EQ(ScreenNow(), ScreenState::MainMenu);
 }
 
 // ---------------------------------------------------------------- kill
@@ -177,7 +178,7 @@ void BuyUntilKilled(const std::filesystem::path& file, int report) {
     GameSession session(eng::Services{prefs.get(), &clock, &host}, 7);
     session.Frame(1 / 60.0f);
     session.Frame(1 / 60.0f);
-    GameManager::Stats()->CoinsCount(1 << 30);
+    GameStats::Live()->CoinsCount(1 << 30);
     MainMenuScreen::Instance()->StoreCallBack();
     session.Frame(1 / 60.0f);
     _StoreManagers* store = _StoreManagers::Instance();
@@ -187,7 +188,7 @@ void BuyUntilKilled(const std::filesystem::path& file, int report) {
         testing_support::Report(report, n);
         if (n % 6 == 0)
             eng::PlayerPrefs::Batch([] {
-                GameStats& s = *GameManager::Stats();
+                GameStats& s = *GameStats::Live();
                 s.MagnetPowerUpClickCount(0);
                 s.Magnet_Value(0);
             });

@@ -5,6 +5,9 @@
 
 #include "engine/animation/Animation.h"
 #include "game/audio/SoundManager.h"
+#include "game/core/GameManager.h"
+#include "game/core/RunState.h"
+#include "game/core/ScriptDontDestory.h"
 #include "game/powerups/PlayerPowerManager.h"
 #include "game/runner/CameraFollowScript.h"
 #include "game/runner/PlayerCollisionDetector.h"

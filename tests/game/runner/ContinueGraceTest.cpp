@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/RunState.h"
 #include "game/track/BlockManager.h"
 #include "game/ui/GameOverPannel.h"
 #include "tests/game/runner/LiveRun.h"

@@ -14,8 +14,8 @@
 #include "engine/core/World.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/prefs/PrefStore.h"
-#include "game/core/GameManager.h"
 #include "game/core/MenuManager.h"
+#include "game/core/ScreenState.h"
 #include "game/runner/PlayerScript.h"
 #include "game/track/BlockManager.h"
 #include "game/ui/HudController.h"
@@ -27,7 +27,7 @@
 namespace live_run {
 
 inline constexpr float kFrame = 1.0f / 60.0f;
-using State = GameManager::GameState;
+using State = ScreenState;
 using States = std::vector<State>;
 
 struct LiveRun {

@@ -7,6 +7,7 @@
 
 #include "engine/animation/Animation.h"
 #include "game/core/GamePlayManager.h"
+#include "game/core/RunTuning.h"
 #include "game/powerups/PlayerPowerManager.h"
 #include "tests/game/runner/LiveRun.h"
 
@@ -24,7 +25,7 @@ TEST(RunnerMovement, JumpPeaksAtSixAndTwoThirdsAfterAThirdAndLandsAfterTwoThirds
     r.Play();
     ASSERT_TRUE(r.body().isGrounded());
     const float ground = r.pos().y;
-    GameManager& gm = *GameManager::Instance();
+    const RunTuning& gm = *RunTuning::Live();
     const float apex = gm.jumpHeight * gm.jumpHeight / (2 * gm.gravity);
     const int apexFrame = static_cast<int>(gm.jumpHeight / gm.gravity / kFrame + 0.5f);
     ASSERT_NEAR(apex, 6.67f, 0.01f);
@@ -68,7 +69,7 @@ TEST(RunnerMovement, JumpHeightAndAirTimeHoldAtEveryFrameRate) {
         LiveRun r;
         r.Play();
         ASSERT_TRUE(r.body().isGrounded());
-        const GameManager& gm = *GameManager::Instance();
+        const RunTuning& gm = *RunTuning::Live();
         const float apex = gm.jumpHeight * gm.jumpHeight / (2 * gm.gravity);
         const float airTime = 2 * gm.jumpHeight / gm.gravity;
         const float ground = r.pos().y;
@@ -189,7 +190,7 @@ TEST(RunnerMovement, JumpIsRefusedUnlessRunningOnTheGround) {
 TEST(RunnerMovement, SlideInTheAirFallsFastAndLeavesTheRunClipToItsOwnReset) {
     LiveRun r;
     r.Play();
-    GameManager& gm = *GameManager::Instance();
+    const RunTuning& gm = *RunTuning::Live();
     r.runner().UpSwiped();
     r.Frames(6);
     ASSERT_FALSE(r.body().isGrounded());

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "engine/core/Input.h"
+#include "game/core/GameManager.h"
+#include "game/core/RunState.h"
 #include "game/runner/SwipeController.h"
 #include "tests/game/runner/LiveRun.h"
 

@@ -170,7 +170,7 @@ struct Track {
     std::vector<BlockData> blocks;  // every block the track can use, each way round
 
     Track() {
-        const GameManager& gm = *t.gm;
+        const RunTuning& gm = *t.gm;
         for (int l = 0; l < 3; ++l) geometry.lanes[l] = gm.lanePositions[static_cast<size_t>(l)];
         geometry.sideSpeed = gm.playerLeftRightSpeed;
         const eng::GameObject& train = *t.pools().redTrainPool->objectToPool[0];

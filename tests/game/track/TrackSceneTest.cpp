@@ -107,9 +107,7 @@ TEST(TrackScene, PowerUpsAreTheThreeKindsAndGoOnceTheCameraPassesThem) {
 TEST(TrackScene, TemplatesAreMadeOncePerProcessAndEachLoadGetsFreshManagers) {
     TrackWorld t(false);
     t.w.RegisterScene(0, "Track", [](eng::World& w) {
-        GameObject& gm = w.CreateObject("GameManager");
-        gm.tag = "GameManager";
-        gm.AddComponent<GameManager>()->lanePositions = {-8, 0, 8};
+        track_testing::AddGameManager(w);
         scene::BuildTrack(w);
     });
     t.w.LoadSceneNow(0);

@@ -8,7 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RenderData.h"
-#include "game/core/GameManager.h"
+#include "game/core/RunTuning.h"
 #include "game/track/BlockManager.h"
 #include "game/track/ObjectPooling.h"
 #include "scene/Track.h"
@@ -18,21 +18,21 @@ namespace track_testing {
 
 inline constexpr float kFrame = 1.0f / 60.0f;
 
+// A game manager tuned as the scene tunes it.
+RunTuning* AddGameManager(eng::World& w);
+
 struct TrackWorld {
     testing_support::LogCapture log;
     testing_support::TestWorld tw;
     eng::World& w = *tw.world;
-    GameManager* gm = nullptr;
+    RunTuning* gm = nullptr;  // the game manager's tuning, as the scene sets it
     eng::Camera* camera = nullptr;
 
     explicit TrackWorld(bool withTrack = true, bool withPhysics = false, uint64_t seed = 7) {
         eng::Random::InitState(seed);
         if (withPhysics) w.AddSystem<eng::PhysicsWorld>();
         eng::World::BuildScope scope(w);
-        eng::GameObject& gmObj = w.CreateObject("GameManager");
-        gmObj.tag = "GameManager";
-        gm = gmObj.AddComponent<GameManager>();
-        gm->lanePositions = {-8.0f, 0.0f, 8.0f};
+        gm = AddGameManager(w);
         eng::GameObject& cam = w.CreateObject("Main Camera");
         cam.tag = "MainCamera";
         camera = cam.AddComponent<eng::Camera>();

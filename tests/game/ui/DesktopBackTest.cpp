@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/World.h"
+#include "game/core/RunState.h"
 #include "game/ui/HudController.h"
 #include "game/ui/PauseScreenScript.h"
 #include "tests/game/runner/LiveRun.h"

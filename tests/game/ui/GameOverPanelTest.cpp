@@ -5,6 +5,8 @@
 
 #include "engine/ui/Widgets.h"
 #include "game/audio/SoundManager.h"
+#include "game/core/RunState.h"
+#include "game/core/ScriptDontDestory.h"
 #include "game/data/GameStats.h"
 #include "game/ui/GameOverLook.h"
 #include "game/ui/GameOverPannel.h"
@@ -90,7 +92,7 @@ TEST(GameOverPanel, ItsFirstFrameShowsTheOfferAsItStands) {
 }
 
 TEST(GameOverPanel, TheFinalViewShowsTheBestScoreBesideTheRuns) {
-    Over t([](Over&) { GameManager::Stats()->HighScore(99999); });
+    Over t([](Over&) { GameStats::Live()->HighScore(99999); });
     t.Seconds(5.5f);
     ASSERT_TRUE(t.panel().gameOverPanel->activeInHierarchy());
     auto* best = t.panel().gameOverPanel->GetComponentInChildren<BestScoreLabel>();

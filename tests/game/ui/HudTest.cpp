@@ -8,6 +8,7 @@
 #include "game/ads/AdEmpty.h"
 #include "game/audio/SoundManager.h"
 #include "game/core/GamePlayManager.h"
+#include "game/core/RunState.h"
 #include "game/data/GameStats.h"
 #include "game/runner/PlayerCollisionDetector.h"
 #include "game/ui/GameOverPannel.h"
@@ -129,7 +130,7 @@ TEST(HudScore, TheBestMarkerShowsOnlyWhileThereIsABestToBeat) {
         SCOPED_TRACE("best " + std::to_string(best));
         LiveRun t;
         t.Frames(1);
-        GameManager::Stats()->HighScore(best);
+        GameStats::Live()->HighScore(best);
         t.Play(1);
         Game::gameState = Game::GameState::Pause;
         GamePlayGUI& gui = *GamePlayGUI::instance();

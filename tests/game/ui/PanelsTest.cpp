@@ -7,6 +7,8 @@
 #include "engine/render/RenderData.h"
 #include "engine/ui/Widgets.h"
 #include "game/core/GamePlayManager.h"
+#include "game/core/RunState.h"
+#include "game/core/ScreenState.h"
 #include "game/ui/ExitMenuScript.h"
 #include "game/ui/GameOverLook.h"
 #include "game/ui/GameOverPannel.h"
@@ -45,7 +47,7 @@ TEST(ExitQuestion, BackKeyInTheMainMenuAsksAndNoReturnsToTheMenu) {
 
     Screen<ExitMenuScript>(t).ExitNoCallBack();
     t.Frames(1);
-    EXPECT_EQ(GameManager::Instance()->currentState, State::MainMenu);
+    EXPECT_EQ(ScreenNow(), State::MainMenu);
     EXPECT_FALSE(Shown(State::ExitPopUp));
     EXPECT_FALSE(t.w().quitRequested());
 }
@@ -93,7 +95,10 @@ TEST(HighScorePanel, ShowsTheStoredRecordAndTheChosenModelOnItsOwnLayer) {
         bool first, second;
     };
     // 4 names no character: both models stay as they were (hidden).
-    for (Case c : {Case{0, true, false}, {1, true, false}, {2, true, false}, {3, false, true},
+    for (Case c : {Case{0, true, false},
+                   {1, true, false},
+                   {2, true, false},
+                   {3, false, true},
                    {4, false, false}}) {
         SCOPED_TRACE("PlayerSelect " + std::to_string(c.select));
         Record t(c.select);

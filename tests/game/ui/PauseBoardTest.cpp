@@ -8,7 +8,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RenderData.h"
-#include "game/core/GameManager.h"
+#include "game/core/RunState.h"
 #include "game/ui/MyButtonScript.h"
 #include "game/ui/PauseScreenScript.h"
 #include "tests/support/TestWorld.h"
@@ -154,11 +154,11 @@ TEST(PauseBoard, FacingTheCameraItFitsTheViewAndLeavesItWhenSentAway) {
             std::vector<eng::Vec2> out;
             for (float x : {-0.5f, 0.5f})
                 for (float y : {-0.5f, 0.5f})
-                    out.push_back(OnScreen(*cam,
-                                           t.board->transform().TransformPoint(
-                                               {x * PauseScreenScript::kWidth,
-                                                y * PauseScreenScript::kHeight, 0}),
-                                           aspect));
+                    out.push_back(OnScreen(
+                        *cam,
+                        t.board->transform().TransformPoint(
+                            {x * PauseScreenScript::kWidth, y * PauseScreenScript::kHeight, 0}),
+                        aspect));
             return out;
         };
         for (eng::Vec2 p : corners(PauseScreenScript::kForward)) {
@@ -166,8 +166,7 @@ TEST(PauseBoard, FacingTheCameraItFitsTheViewAndLeavesItWhenSentAway) {
             EXPECT_LT(std::fabs(p.y), 0.8f);
         }
         for (Vec3 gone : {PauseScreenScript::kBack, PauseScreenScript::kAway,
-                          PauseScreenScript::kBroughtFrom})
-        {
+                          PauseScreenScript::kBroughtFrom}) {
             float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
             for (eng::Vec2 p : corners(gone)) {
                 x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);

@@ -3,6 +3,9 @@
 #include <vector>
 
 #include "game/core/GamePlayManager.h"
+#include "game/core/RunState.h"
+#include "game/core/ScreenState.h"
+#include "game/core/ScriptDontDestory.h"
 #include "game/runner/PlayerCollisionDetector.h"
 #include "game/runner/SwipeController.h"
 #include "game/ui/GameOverPannel.h"
@@ -51,7 +54,7 @@ TEST(RunLifecycle, FatalHitStopsTheRunnerAndShowsGameOverASecondLater) {
     EXPECT_EQ(r.pos(), at) << "the runner stays where it hit";
     r.Frames(3);
     EXPECT_EQ(r.stack(), kOver);
-    EXPECT_EQ(GameManager::Instance()->currentState, State::GameOver);
+    EXPECT_EQ(ScreenNow(), State::GameOver);
     EXPECT_EQ(r.Panels(), 1);
     EXPECT_FALSE(r.w().FindObjectOfType<SwipeController>()->enabled());
 }
@@ -110,7 +113,7 @@ TEST(RunLifecycle, RestartStartsARunAtOnceOverTheMainMenu) {
     GameOverPannel::Instance()->ReStart();
     r.Reloaded();
     EXPECT_EQ(r.stack(), kPlaying);
-    EXPECT_EQ(GameManager::Instance()->currentState, State::HUDController);
+    EXPECT_EQ(ScreenNow(), State::HUDController);
     EXPECT_EQ(Game::gameState.get(), Run::Playing);
     EXPECT_EQ(eng::Time::timeScale(), 1.0f);
     EXPECT_FALSE(flags.checkFromGameOver) << "consumed by the new scene";

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/ui/Widgets.h"
+#include "game/core/RunState.h"
 #include "game/ui/TutorialManager.h"
 #include "tests/game/runner/LiveRun.h"
 
@@ -71,7 +72,8 @@ TEST(TutorialCues, TheFirstObstaclesOfEachKindAskForTheirMoveAndTheRunsEndSwitch
         const char* tag;
         bool up, down, sides;
     };
-    for (Case c : {Case{"SmallBarigade", true, false, false}, {"LargeBarigade", false, true, false},
+    for (Case c : {Case{"SmallBarigade", true, false, false},
+                   {"LargeBarigade", false, true, false},
                    {"Train", false, false, true}}) {
         SCOPED_TRACE(c.tag);
         Tutorial t;
