@@ -2,7 +2,7 @@
 // software GL with a fixed seed and clock: a white square where an icon
 // belongs, a panel gone or moved, fails here. The references are small,
 // downscaled copies in tests/platform/reference/;
-// LANES_UPDATE_REFERENCES=1 writes them anew from what is drawn.
+// LANES_UPDATE_REFERENCES=1 writes anew those that no longer match.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -110,21 +110,26 @@ void CheckAgainstReference(RenderHarness& h, const Picture& drawn, const std::st
     const Picture small = Downscale(drawn, downscale);
     const std::filesystem::path file = ReferenceFolder() / (name + ".png");
     std::string error;
+    Picture ref;
+    const bool read = sdl::ReadPng(file.string(), ref.width, ref.height, ref.rgba, error);
+    const bool sized = read && ref.width == small.width && ref.height == small.height;
     if (Updating()) {
+        // A reference the picture still matches stays as it is: writing
+        // anew changes only the screens that changed.
+        if (sized && Compare(small, ref).share() <= kMaxDifferingShare) return;
         std::filesystem::create_directories(ReferenceFolder());
         ASSERT_TRUE(sdl::WritePng(file.string(), small.width, small.height, small.rgba, error))
             << error;
         std::cout << "wrote " << file.string() << "\n";
         return;
     }
-    Picture ref;
-    if (!sdl::ReadPng(file.string(), ref.width, ref.height, ref.rgba, error)) {
+    if (!read) {
         ADD_FAILURE() << "no reference picture for " << name << " (" << error
                       << "); LANES_UPDATE_REFERENCES=1 writes it; the picture drawn: "
                       << h.Save(small, "reference_" + name);
         return;
     }
-    if (ref.width != small.width || ref.height != small.height) {
+    if (!sized) {
         ADD_FAILURE() << name << ": the reference is " << ref.width << "x" << ref.height
                       << ", the picture drawn " << small.width << "x" << small.height;
         return;
