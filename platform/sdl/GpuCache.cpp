@@ -25,7 +25,8 @@ void GpuCache::Init() {
     // software GL compiles one variant of a program for both: the world's
     // like the palettes, the widgets' like their smooth pictures.
     const uint8_t white[4] = {255, 255, 255, 255};
-    for (auto [id, filter] : {std::pair{&white_, GL_NEAREST}, std::pair{&smoothWhite_, GL_LINEAR}}) {
+    for (auto [id, filter] :
+         {std::pair{&white_, GL_NEAREST}, std::pair{&smoothWhite_, GL_LINEAR}}) {
         glGenTextures(1, id);
         glBindTexture(GL_TEXTURE_2D, *id);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
@@ -93,10 +94,9 @@ GpuMesh* GpuCache::Upload(const eng::Mesh& m) {
     if (n <= GpuMesh::kMergeVertices) {
         g->vertices.reserve(n * GpuMesh::kMergeFloats);
         for (const V& v : verts) {
-            const float f[GpuMesh::kMergeFloats] = {
-                v.p[0],          v.p[1],          v.p[2],          v.n[0],
-                v.n[1],          v.n[2],          v.uv[0],         v.uv[1],
-                v.c[0],          v.c[1],          v.c[2],          v.c[3]};
+            const float f[GpuMesh::kMergeFloats] = {v.p[0], v.p[1], v.p[2],  v.n[0],
+                                                    v.n[1], v.n[2], v.uv[0], v.uv[1],
+                                                    v.c[0], v.c[1], v.c[2],  v.c[3]};
             g->vertices.insert(g->vertices.end(), f, f + GpuMesh::kMergeFloats);
         }
         g->indices = m.indices;
@@ -180,7 +180,10 @@ GpuMesh* GpuCache::Resolve(const std::shared_ptr<eng::Mesh>& mesh) {
 }
 
 GpuTexture* GpuCache::TextureFor(const std::shared_ptr<eng::Texture>& tex) {
-    if (!tex || tex->width <= 0 || tex->height <= 0 ||
+    if (!tex) return nullptr;
+    // A picture painted when first drawn has no pixels until now.
+    tex->Paint();
+    if (tex->width <= 0 || tex->height <= 0 ||
         tex->pixels.size() < static_cast<size_t>(tex->width * tex->height * 4))
         return nullptr;
     auto it = textureSlots_.find(tex.get());
@@ -199,7 +202,6 @@ GpuTexture* GpuCache::TextureFor(const std::shared_ptr<eng::Texture>& tex) {
         slot = made.get();
         textureSlots_[tex.get()] = std::move(made);
     }
-    tex->Paint();
     slot->version = tex->version;
     slot->gpu.hasAlpha = false;
     for (size_t i = 3; i < tex->pixels.size(); i += 4)

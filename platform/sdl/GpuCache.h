@@ -56,8 +56,9 @@ class GpuCache {
     // The GPU mesh of a scene mesh (a placeholder takes the art of its name);
     // null when there is nothing to draw.
     GpuMesh* Resolve(const std::shared_ptr<eng::Mesh>& mesh);
-    // The picture on the GPU, uploaded again when its version changed; null
-    // for none or a malformed one.
+    // The picture on the GPU (painted first if it is painted when first
+    // drawn), uploaded again when its version changed; null for none or a
+    // malformed one.
     GpuTexture* TextureFor(const std::shared_ptr<eng::Texture>& tex);
     unsigned whiteTexture() const { return white_; }
     unsigned smoothWhiteTexture() const { return smoothWhite_; }

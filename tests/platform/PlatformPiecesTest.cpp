@@ -75,6 +75,174 @@ TEST(Png, RefusesAPictureOfTheWrongSizeAndAFolderItCannotWrite) {
     EXPECT_FALSE(std::filesystem::exists("/nonexistent-folder/x.png.part"));
 }
 
+// A PNG made here, not by the game's writer: the header's fields as given,
+// each row filtered with `filter`, the data deflated at `level` (0 stores it).
+struct PngParts {
+    uint32_t width = 3, height = 2;
+    uint8_t depth = 8, colour = 6, interlace = 0;
+    int filter = 0, level = 6;
+};
+void PutBe32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
+}
+void PutChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
+    PutBe32(out, static_cast<uint32_t>(data.size()));
+    std::vector<uint8_t> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    out.insert(out.end(), body.begin(), body.end());
+    PutBe32(out, static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
+}
+std::vector<uint8_t> Deflate(const std::vector<uint8_t>& raw, int level) {
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<uint8_t> packed(size);
+    compress2(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()), level);
+    packed.resize(size);
+    return packed;
+}
+// `pixels`: the rows, top first, of `channels` bytes a pixel.
+std::vector<uint8_t> MakePng(const PngParts& p, const std::vector<uint8_t>& pixels, int channels) {
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}, ihdr;
+    PutBe32(ihdr, p.width);
+    PutBe32(ihdr, p.height);
+    ihdr.insert(ihdr.end(), {p.depth, p.colour, 0, 0, p.interlace});
+    PutChunk(out, "IHDR", ihdr);
+    const size_t row = p.width * static_cast<size_t>(channels), bpp = static_cast<size_t>(channels);
+    std::vector<uint8_t> raw;
+    const size_t rows = row ? pixels.size() / row : 0;
+    for (size_t y = 0; y < rows; ++y) {
+        raw.push_back(static_cast<uint8_t>(p.filter));
+        for (size_t i = 0; i < row; ++i) {
+            auto at = [&](size_t yy, size_t ii) { return static_cast<int>(pixels[yy * row + ii]); };
+            const int a = i >= bpp ? at(y, i - bpp) : 0, b = y ? at(y - 1, i) : 0,
+                      c = y && i >= bpp ? at(y - 1, i - bpp) : 0;
+            const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+            const int paeth = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+            const int guess[] = {0, a, b, (a + b) / 2, paeth};
+            raw.push_back(static_cast<uint8_t>(at(y, i) - guess[p.filter]));
+        }
+    }
+    const std::vector<uint8_t> packed = Deflate(raw, p.level);
+    // Split in two, as writers may.
+    PutChunk(out, "IDAT", {packed.begin(), packed.begin() + static_cast<long>(packed.size() / 2)});
+    PutChunk(out, "tEXt", {'a', 0, 'b'});  // a chunk a reader may skip
+    PutChunk(out, "IDAT", {packed.begin() + static_cast<long>(packed.size() / 2), packed.end()});
+    PutChunk(out, "IEND", {});
+    return out;
+}
+
+TEST(Png, ReadsBackWhatTheGameWritesAndEveryKindItTakes) {
+    const int w = 5, h = 4;
+    std::vector<uint8_t> rgba(w * h * 4);
+    for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<uint8_t>(i * 37 + i / 7);
+    std::string error;
+    int rw = 0, rh = 0;
+    std::vector<uint8_t> back;
+    {
+        SCOPED_TRACE("the game's own file");
+        const std::filesystem::path file =
+            std::filesystem::temp_directory_path() / "lanes-png-read-test.png";
+        ASSERT_TRUE(sdl::WritePng(file.string(), w, h, rgba, error)) << error;
+        ASSERT_TRUE(sdl::ReadPng(file.string(), rw, rh, back, error)) << error;
+        std::filesystem::remove(file);
+        EXPECT_EQ(rw, w);
+        EXPECT_EQ(rh, h);
+        EXPECT_EQ(back, rgba);
+    }
+    struct Kind {
+        const char* name;
+        uint8_t colour;
+        int channels;
+    };
+    for (const Kind& k : {Kind{"grey", 0, 1}, Kind{"grey and alpha", 4, 2}, Kind{"RGB", 2, 3},
+                          Kind{"RGBA", 6, 4}}) {
+        for (int filter = 0; filter <= 4; ++filter)
+            for (int level : {0, 9}) {
+                SCOPED_TRACE(std::string(k.name) + ", filter " + std::to_string(filter) +
+                             ", level " + std::to_string(level));
+                std::vector<uint8_t> pixels;
+                for (int i = 0; i < w * h; ++i)
+                    for (int c = 0; c < k.channels; ++c) pixels.push_back(rgba[i * 4 + c]);
+                PngParts p;
+                p.width = w;
+                p.height = h;
+                p.colour = k.colour;
+                p.filter = filter;
+                p.level = level;
+                const std::vector<uint8_t> png = MakePng(p, pixels, k.channels);
+                ASSERT_TRUE(sdl::DecodePng(png.data(), png.size(), rw, rh, back, error)) << error;
+                ASSERT_EQ(back.size(), rgba.size());
+                for (int i = 0; i < w * h; ++i) {
+                    const uint8_t* q = &back[i * 4];
+                    const uint8_t* s = &rgba[i * 4];
+                    const bool grey = k.channels <= 2;
+                    const uint8_t want[4] = {s[0], grey ? s[0] : s[1], grey ? s[0] : s[2],
+                                             k.channels == 2   ? s[1]
+                                             : k.channels == 4 ? s[3]
+                                                               : uint8_t{255}};
+                    ASSERT_EQ(0, std::memcmp(q, want, 4)) << "pixel " << i;
+                }
+            }
+    }
+}
+
+TEST(Png, RefusesWhatItCannotReadSayingWhyAndKeepsWhatItHad) {
+    const std::vector<uint8_t> pixels(3 * 2 * 4, 90);
+    const std::vector<uint8_t> good = MakePng({}, pixels, 4);
+    auto with = [&](auto change) {
+        PngParts p;
+        change(p);
+        return MakePng(p, pixels, 4);
+    };
+    // A byte changed inside the chunk at `at`, its checksum made good again
+    // (or left wrong).
+    auto changed = [&](size_t at, size_t byte, bool recheck = true) {
+        std::vector<uint8_t> b = good;
+        b[byte] ^= 0x41;
+        const uint32_t len = Be32(&b[at]);
+        const uLong crc = crc32(0, &b[at + 4], len + 4);
+        for (int i = 0; recheck && i < 4; ++i)
+            b[at + 8 + len + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+        return b;
+    };
+    constexpr size_t kHeader = 8, kData = 33;              // where the first two chunks start
+    std::vector<uint8_t> tall = changed(kHeader, 16 + 7);  // the height's low byte: 2 to 67
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"not a PNG", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0}, "not a PNG"},
+        {"a signature alone", {good.begin(), good.begin() + 8}, "ends early"},
+        {"cut short", {good.begin(), good.begin() + 40}, "ends early"},
+        {"a damaged checksum", changed(kHeader, 16, false), "checksum"},
+        {"damaged data", changed(kData, kData + 8), "damaged"},
+        {"no end", {good.begin(), good.end() - 12}, "ends early"},
+        {"16-bit", with([](PngParts& p) { p.depth = 16; }), "16-bit"},
+        {"a palette", with([](PngParts& p) { p.colour = 3; }), "colour type 3"},
+        {"interlaced", with([](PngParts& p) { p.interlace = 1; }), "interlaced"},
+        {"no pixels", with([](PngParts& p) { p.width = 0; }), "0x2"},
+        {"more rows than data", tall, "not its picture's size"},
+        {"an unknown filter", with([](PngParts& p) { p.filter = 5; }), "unknown filter 5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        int w = 7, h = 8;
+        std::vector<uint8_t> rgba = {1, 2, 3};
+        EXPECT_FALSE(sdl::DecodePng(c.bytes.data(), c.bytes.size(), w, h, rgba, error));
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_EQ(w, 7);
+        EXPECT_EQ(h, 8);
+        EXPECT_EQ(rgba, (std::vector<uint8_t>{1, 2, 3}));
+    }
+    std::string error;
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    EXPECT_FALSE(sdl::ReadPng("/nonexistent-folder/x.png", w, h, rgba, error));
+    EXPECT_NE(error.find("cannot read /nonexistent-folder/x.png"), std::string::npos) << error;
+}
+
 // ---------------------------------------------------------------- mixer
 
 std::shared_ptr<eng::AudioClip> Ramp(int n, int rate = 100) {

@@ -10,65 +10,10 @@
 
 #include "engine/ui/Widgets.h"
 #include "tests/platform/RenderHarness.h"
+#include "tests/platform/ScreenWalks.h"
 
 namespace testing_support {
 namespace {
-
-struct Shape {
-    const char* name;
-    int width, height, safeTop;
-    int safeLeft = 0;
-};
-constexpr Shape kShapes[] = {
-    {"540x960", 540, 960, 0},
-    {"720x1280", 720, 1280, 0},
-    {"1080x2400 notch", 1080, 2400, 110},
-    {"1280x720 landscape", 1280, 720, 0},
-    // The tall phone turned, its notch on the left.
-    {"2400x1080 landscape notch", 2400, 1080, 0, 110},
-};
-
-std::string FileName(const Shape& s) {
-    std::string n = s.name;
-    std::replace(n.begin(), n.end(), ' ', '_');
-    return n;
-}
-
-// One game per shape, on a track without obstacles.
-struct ShapedGame {
-    RenderHarness h;
-    bool ok = false;
-    std::string error;
-    bool glMissing = false;
-    explicit ShapedGame(const Shape& s) {
-        if (!h.Open(error, glMissing, s.width, s.height)) return;
-        SimOptions o;
-        o.width = s.width;
-        o.height = s.height;
-        o.safeArea.top = s.safeTop;
-        o.safeArea.left = s.safeLeft;
-        o.testBlocks = {"Empty"};
-        ok = h.StartGame(error, o);
-    }
-    // The first object of that name, shown (or, with `any`, hidden too).
-    eng::GameObject* Find(const char* name, bool any = false) {
-        eng::GameObject* found = nullptr;
-        h.world().ForEachObject([&](eng::GameObject& o) {
-            if (!found && o.name == name && (any || o.activeInHierarchy())) found = &o;
-        });
-        return found;
-    }
-    PixelRect Pixels(eng::GameObject& o, const Picture& p) {
-        auto* rt = o.GetComponent<eng::RectTransform>();
-        return ToPixels(*rt->canvas(), rt->CanvasRect(), p.width, p.height);
-    }
-};
-
-#define OPEN_OR_SKIP(game)                                                              \
-    if (!(game).ok) {                                                                   \
-        if ((game).glMissing) GTEST_SKIP() << "no GL ES 3.0 context: " << (game).error; \
-        FAIL() << (game).error;                                                         \
-    }
 
 // Share of the rows (or columns) of a band whose pixels a panel darkened.
 double DimmedShare(const Picture& dim, const Picture& bright, PixelRect r) {
@@ -168,101 +113,6 @@ TEST(ScreenShapes, AButtonParkedOffTheScreenStaysUnseen) {
     }
 }
 
-
-// A screen or pop-up on a walk through the game: the script lines that bring
-// it up (from the stop before), what dims the window behind it ("Screen/Child",
-// shown objects; `opaque` when it hides the world instead), and the lines
-// that close it again.
-struct Stop {
-    const char* name;
-    const char* go;
-    const char* shade;
-    const char* leave;
-    bool opaque = false;
-};
-struct Walk {
-    const char* name;
-    std::vector<Stop> stops;
-};
-const std::vector<Walk>& Walks() {
-    static const std::vector<Walk> walks = {
-        {"menus",
-         {
-             {"menu", "frames 10", nullptr, ""},
-             {"menu_more", "call MainMenuScreen.MenuBtnCallBack\nwait 1", nullptr,
-              "call MainMenuScreen.MenuBtnCallBack\nwait 1"},
-             {"exit", "call MenuManager.PushMenu ExitPopUp\nframes 2", "ExitPopUp/Shade",
-              "call MenuManager.PopMenu\nframes 2"},
-             {"daily", "call MenuManager.PushMenu DailyChallengePannel\nframes 2",
-              "DailyChallengePanel/Shade", "call MenuManager.PopMenu\nframes 2"},
-             {"missions", "call MenuManager.PushMenu MissionsPanel\nframes 2",
-              "MissionsPanel/Shade", "call MenuManager.PopMenu\nframes 2"},
-             {"characters", "call MenuManager.PushMenu CharacterSelection\nframes 2", nullptr,
-              "call MenuManager.PopMenu\nframes 2"},
-             {"store", "call MenuManager.PushMenu STORE\nframes 2", "Store", "", true},
-             {"store_coins", "call _StoreManagers.StoreShowCallBack\nframes 2",
-              "Store/CoinOffers",
-              "call _StoreManagers.CrossStoreShowCallBack\ncall MenuManager.PopMenu\nframes 2"},
-             {"ride", "call MainMenuScreen.DoubleTapPowerCallBack\nframes 2",
-              "DoubleTapCanvas/DoubleTapPopUp",
-              "call DoubleTapPowerController.closeDoubleTapPopUp\nframes 2"},
-             {"reward_dialog", "call AdEmpty.ShowRewardPanel 是否观看广告\nframes 2",
-              "CustomCanvas/RewardDialog", "press Button_No\nframes 2"},
-             {"loop_dialog", "call AdEmpty.ShowLoopDialog\nframes 2", "CustomCanvas/LoopDialog",
-              "press Button_No\nframes 2"},
-         }},
-        {"run",
-         {
-             {"loading", "frames 10\ncall MainMenuScreen.PlayButtonClicked\nframes 3", nullptr, ""},
-             {"run", "frames 240", nullptr, ""},
-             {"pause", "call HudController.PauseCallBack\nwait 1", "HUD/PausePanel",
-              "call HudController.ResumeCallBack\nwait 1"},
-             {"flight", "spawn JatPackPower 1 10\nwait 2", nullptr, ""},
-         }},
-        {"crash",
-         {
-             {"continue",
-              "frames 10\ncall MainMenuScreen.PlayButtonClicked\nwait 1\nspawn Train 1 30\n"
-              "wait 2.5",
-              "GameOverPanel/Shade", ""},
-             {"high_score", "wait 5", nullptr, ""},
-             {"final", "wait 5", "GameOverPanel/Shade", ""},
-         }},
-        {"advert continue",
-         {
-             {"continue_advert",
-              "frames 10\ncall MainMenuScreen.PlayButtonClicked\nwait 1\nspawn Train 1 30\n"
-              "wait 2.5\ncall GameOverPannel.DisPanel\nframes 2",
-              "GameOverPanel/RewardPanel", ""},
-         }},
-    };
-    return walks;
-}
-
-// The shown object at "Screen/Child" (or at "Name" alone).
-eng::GameObject* FindShown(eng::World& w, const std::string& path) {
-    const size_t slash = path.find('/');
-    const std::string top = path.substr(0, slash);
-    eng::GameObject* root = nullptr;
-    w.ForEachObject([&](eng::GameObject& o) {
-        if (!root && o.name == top && o.activeInHierarchy()) root = &o;
-    });
-    if (!root || slash == std::string::npos) return root;
-    const std::string child = path.substr(slash + 1);
-    eng::GameObject* found = nullptr;
-    std::vector<eng::Transform*> todo{&root->transform()};
-    while (!todo.empty() && !found) {
-        eng::Transform* t = todo.back();
-        todo.pop_back();
-        for (int i = 0; i < t->childCount(); ++i) {
-            eng::GameObject& c = t->GetChild(i)->gameObject();
-            if (c.name == child && c.activeInHierarchy()) found = &c;
-            todo.push_back(&c.transform());
-        }
-    }
-    return found;
-}
-
 // Walks every stop at every shape, each stop's screen up when `check` runs.
 template <class Check>
 void WalkEveryScreen(Check check) {
@@ -317,7 +167,8 @@ TEST(ScreenShapes, EveryShadeDimsTheWholeWindowToItsEdges) {
             SCOPED_TRACE(e.where);
             if (stop.opaque) {
                 EXPECT_GT(DifferingShare(up, bare, e.band), 0.9) << "the world shows at the edge";
-                EXPECT_GT(DifferingShare(up, bare, e.outer), 0.9) << "the last line shows the world";
+                EXPECT_GT(DifferingShare(up, bare, e.outer), 0.9)
+                    << "the last line shows the world";
                 continue;
             }
             EXPECT_GT(DimmedShare(up, bare, e.band), 0.9) << "a bright band at the edge";
@@ -373,8 +224,8 @@ TEST(ScreenShapes, EveryButtonShowsWholeInsideTheSafeAreaAndClearOfTheOthers) {
                         r.x + r.width <= safe.x + safe.width + kSlack &&
                         r.y + r.height <= safe.y + safe.height + kSlack)
                 << o.name << " at " << r.x << "," << r.y << " " << r.width << "x" << r.height
-                << " leaves the safe area " << safe.x << "," << safe.y << " " << safe.width
-                << "x" << safe.height;
+                << " leaves the safe area " << safe.x << "," << safe.y << " " << safe.width << "x"
+                << safe.height;
         });
         auto within = [](const eng::GameObject* inner, const eng::GameObject* outer) {
             for (const eng::Transform* t = &inner->transform(); t; t = t->parent())
@@ -384,8 +235,7 @@ TEST(ScreenShapes, EveryButtonShowsWholeInsideTheSafeAreaAndClearOfTheOthers) {
         for (size_t i = 0; i < buttons.size(); ++i)
             for (size_t j = i + 1; j < buttons.size(); ++j) {
                 const Shown &a = buttons[i], &b = buttons[j];
-                if (a.layer != b.layer || within(a.o, b.o) || within(b.o, a.o))
-                    continue;
+                if (a.layer != b.layer || within(a.o, b.o) || within(b.o, a.o)) continue;
                 EXPECT_FALSE(Overlap(a.r, b.r)) << a.o->name << " covers " << b.o->name;
             }
     });
@@ -448,8 +298,8 @@ TEST(ScreenShapes, TheStoreHeaderIsOneBandAcrossTheWindowAndUpBehindTheNotch) {
             const Picture::Px q = p.at(x, yy);
             EXPECT_TRUE(std::abs(q.r - first.r) <= 1 && std::abs(q.g - first.g) <= 1 &&
                         std::abs(q.b - first.b) <= 1)
-                << "a seam in the header at " << x << "," << yy << ": " << q.r << "," << q.g
-                << "," << q.b << " against " << first.r << "," << first.g << "," << first.b;
+                << "a seam in the header at " << x << "," << yy << ": " << q.r << "," << q.g << ","
+                << q.b << " against " << first.r << "," << first.g << "," << first.b;
         }
     }
 }
@@ -472,8 +322,7 @@ double BrightnessSpread(const Picture& p, PixelRect r) {
 // The record fills the window with her stage, not a bare clear colour, and
 // the final view reads the run's score and the best side by side in it.
 TEST(ScreenShapes, TheRecordFillsTheWindowAndTheFinalViewPairsScoreAndBest) {
-    const Walk& crash = Walks()[2];
-    ASSERT_STREQ(crash.name, "crash");
+    const Walk& crash = WalkNamed("crash");
     for (const Shape& s : kShapes) {
         SCOPED_TRACE(s.name);
         ShapedGame g(s);
