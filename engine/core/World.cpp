@@ -467,6 +467,9 @@ void World::FlushDestroys() {
             CancelCalls(*c, nullptr);
             if (c->enabledCalled_) {
                 c->enabledCalled_ = false;
+                // Off the tick lists too: it may have been switched on again
+                // since it was destroyed.
+                c->SetTicking(false);
                 c->OnDisable();
             }
             c->dead_ = true;
