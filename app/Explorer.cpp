@@ -21,10 +21,8 @@ constexpr const char* kNow = "2026-12-23T09:00:00";
 // checks and the player read.
 class Session {
   public:
-    explicit Session(const Setup& setup)
-        : options_(setup.Options()),
-          driver_(options_, out_),
-          checks_(options_.width, options_.height) {
+    explicit Session(const SimOptions& options)
+        : options_(options), driver_(options_, out_), checks_(options_.width, options_.height) {
         std::string error;
         if (!driver_.Start(error)) throw std::runtime_error("the game cannot start: " + error);
         last_ = Dump().value_or(Json::object());
@@ -277,6 +275,28 @@ std::string WaitLine(double s) {
     return text;
 }
 
+// The saves in `dump` and its clock as script lines: a fresh game given them
+// plays as the one relaunched there.
+std::vector<std::string> SavesOf(const Json& dump) {
+    std::vector<std::string> lines;
+    if (std::optional<eng::LocalDateTime> start = eng::LocalDateTime::Parse(kNow)) {
+        const double t = dump.value("t", 0.0);
+        lines.push_back(
+            "clock " +
+            eng::LocalDateTime::FromSeconds(start->ToSeconds() + std::llround(t)).ToString());
+    }
+    const Json prefs = dump.value("prefs", Json::object());
+    const Json types = dump.value("prefTypes", Json::object());
+    for (auto& [key, value] : prefs.items()) {
+        const std::string type = types.value(key, std::string());
+        if (type == "string" && value.is_string())
+            lines.push_back("pref-string " + key + " " + value.get<std::string>());
+        else if (type == "int" || type == "float")
+            lines.push_back("pref-" + type + " " + key + " " + value.dump());
+    }
+    return lines;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ setup
@@ -317,7 +337,7 @@ std::string Setup::OptionsLine() const {
 
 std::optional<Finding> Replay(const Setup& setup, const std::vector<std::string>& lines,
                               const std::string& rule) {
-    Session s(setup);
+    Session s(setup.Options());
     for (size_t i = 0; i < lines.size(); ++i) {
         // A script that no player or host could play shows nothing.
         if (!s.Plausible(lines[i])) return std::nullopt;
@@ -418,17 +438,19 @@ std::vector<std::string> Shrink(std::vector<std::string> lines, const FailsAt& f
 
 int Explore(uint64_t seed, int steps, const ExploreOptions& options, std::ostream& out) {
     const Setup setup = Setup::FromSeed(seed);
-    Session session(setup);
+    Session session(setup.Options());
     Player player(seed, setup);
     Coverage seen;
     std::vector<std::string> lines;
     std::vector<Finding> found;
+    std::map<size_t, std::vector<std::string>> savesAt;  // after each relaunch
     auto step = [&](const std::string& line) {
         lines.push_back(line);
         session.Plausible(line);
         const Json before = session.last();
         const std::vector<Violation> broken = session.Step(line);
         seen.See(before, session.last());
+        if (line == "relaunch") savesAt[lines.size() - 1] = SavesOf(session.last());
         bool counted = false;
         for (const Violation& v : broken) {
             if (!options.rule.empty() && v.rule != options.rule) continue;
@@ -454,9 +476,21 @@ int Explore(uint64_t seed, int steps, const ExploreOptions& options, std::ostrea
             << f.detail << "\n";
         std::vector<std::string> prefix(lines.begin(),
                                         lines.begin() + static_cast<ptrdiff_t>(f.line + 1));
-        std::vector<std::string> script = prefix;
         ShrinkStats stats;
         const auto start = std::chrono::steady_clock::now();
+        // What came before the last relaunch reaches the rest through the
+        // saves alone: start from them instead when that breaks the rule too.
+        if (auto last = savesAt.lower_bound(f.line); last != savesAt.begin()) {
+            --last;
+            std::vector<std::string> fresh = last->second;
+            fresh.insert(fresh.end(), prefix.begin() + static_cast<ptrdiff_t>(last->first) + 1,
+                         prefix.end());
+            if (std::optional<Finding> at = Replay(setup, fresh, f.rule)) {
+                fresh.resize(at->line + 1);
+                prefix = std::move(fresh);
+            }
+        }
+        std::vector<std::string> script = prefix;
         if (!Replay(setup, prefix, f.rule)) {
             out << "explore: a fresh game does not break it again; the steps as played:\n";
         } else {
@@ -470,8 +504,8 @@ int Explore(uint64_t seed, int steps, const ExploreOptions& options, std::ostrea
             const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
             char took[64];
             std::snprintf(took, sizeof took, "%.1f s", spent.count());
-            out << "explore: the shortest script found (" << script.size() << " of "
-                << prefix.size() << " lines, " << stats.tries << " replays in " << took
+            out << "explore: the shortest script found (" << script.size() << " of " << f.line + 1
+                << " lines, " << stats.tries << " replays in " << took
                 << (stats.outOfTime ? ", out of time" : "") << "):\n";
         }
         std::optional<Finding> last = Replay(setup, script, f.rule);
@@ -483,6 +517,25 @@ int Explore(uint64_t seed, int steps, const ExploreOptions& options, std::ostrea
     out << "explore: seed " << seed << ": " << found.size() << " rule"
         << (found.size() == 1 ? "" : "s") << " broken (" << seen.Text() << ")\n";
     return 1;
+}
+
+int Check(const SimOptions& options, const std::vector<std::string>& lines, std::ostream& out) {
+    Session s(options);
+    int broken = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (line.empty() || line[0] == '#') continue;
+        if (!s.Plausible(line))
+            out << "check: line " << i + 1 << " '" << line
+                << "' could not come from a player or a host\n";
+        for (const Violation& v : s.Step(line)) {
+            out << "check: line " << i + 1 << " '" << line << "' breaks " << v.rule << ": "
+                << v.detail << "\n";
+            ++broken;
+        }
+    }
+    out << "check: " << broken << " rule" << (broken == 1 ? "" : "s") << " broken\n";
+    return broken ? 1 : 0;
 }
 
 }  // namespace explore

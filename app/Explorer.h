@@ -64,4 +64,8 @@ struct ExploreOptions {
 // that breaks it, and returns 1.
 int Explore(uint64_t seed, int steps, const ExploreOptions& options, std::ostream& out);
 
+// Plays `lines` (a script) under the same checks: prints each rule broken
+// with its line. 0 when none is.
+int Check(const SimOptions& options, const std::vector<std::string>& lines, std::ostream& out);
+
 }  // namespace explore

@@ -102,6 +102,8 @@ TEST(ExplorerInvariants, OneStepAgainstItsRules) {
     riding["models"] = {{"playerFBX", false}, {"jetPackObject", false}, {"unicornGirls", {true}}};
     Json riderAtEnd = Dump("GameOver", "GameOver");
     riderAtEnd["models"]["unicornGirls"] = {true};
+    Json dying = Dump("GameOver", "GameOver");
+    dying["runner"]["clip"] = "DeathOne_d1";
     Json logged = InRun();
     logged["log"].push_back("error: something broke");
     Json overHigh =
@@ -150,6 +152,10 @@ TEST(ExplorerInvariants, OneStepAgainstItsRules) {
         {"a ride shows the rider", "doubletap", InRun(), riding, {}},
         {"the rider at the end", "wait 1", InRun(), riderAtEnd, {"rider-at-game-over"}},
         {"an error in the log", "wait 1", InRun(), logged, {"error-logged"}},
+        {"running after the crash", "wait 1", dying, Dump("GameOver", "GameOver"),
+         {"runner-runs-at-game-over"}},
+        {"running again after a continue", "press SaveMeButton", dying,
+         Dump("GameOver", "Playing"), {}},
         {"the HUD over the high score",
          "wait 1",
          Dump("GameOver", "GameOver"),
@@ -408,6 +414,14 @@ TEST(ExplorerReplay, FindsTheLineThatBreaksARuleAndPlaysOnlyWhatCouldHappen) {
     EXPECT_FALSE(explore::Replay(setup, {"frames 2", "focus in", "press NoSuchButton"}))
         << "focus regained that was never lost";
     EXPECT_FALSE(explore::Replay(setup, {"frames 2", "press PlayButton", "wait 1.5"}));
+
+    std::ostringstream out;
+    EXPECT_EQ(explore::Check(setup.Options(), {"# a comment", "frames 2", "press NoSuchButton"},
+                             out),
+              1);
+    EXPECT_NE(out.str().find("line 3 'press NoSuchButton' breaks script-line-failed"),
+              std::string::npos)
+        << out.str();
 }
 
 }  // namespace
