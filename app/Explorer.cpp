@@ -28,8 +28,18 @@ class Session {
         last_ = Dump().value_or(Json::object());
     }
 
-    // Whether `line` could happen now (see Invariants::Plausible).
-    bool Plausible(const std::string& line) { return checks_.Plausible(line); }
+    // Whether `line` could happen now (see Invariants::Plausible); a press
+    // is of a button a tap would reach.
+    bool Plausible(const std::string& line) {
+        if (line.rfind("press ", 0) == 0) {
+            const std::vector<const Json*> pressable = DumpView(last_).Pressable();
+            const std::string name = line.substr(6);
+            if (std::none_of(pressable.begin(), pressable.end(),
+                             [&](const Json* b) { return b->value("name", "") == name; }))
+                return false;
+        }
+        return checks_.Plausible(line);
+    }
 
     // Carries out `line`; the rules it breaks.
     std::vector<Violation> Step(const std::string& line) {
@@ -341,8 +351,11 @@ std::optional<Finding> Replay(const Setup& setup, const std::vector<std::string>
     for (size_t i = 0; i < lines.size(); ++i) {
         // A script that no player or host could play shows nothing.
         if (!s.Plausible(lines[i])) return std::nullopt;
-        for (const Violation& v : s.Step(lines[i]))
+        for (const Violation& v : s.Step(lines[i])) {
             if (rule.empty() || v.rule == rule) return Finding{v.rule, v.detail, i};
+            // A line the game could not carry out was no player's.
+            if (v.rule == "script-line-failed") return std::nullopt;
+        }
     }
     return std::nullopt;
 }

@@ -152,10 +152,16 @@ TEST(ExplorerInvariants, OneStepAgainstItsRules) {
         {"a ride shows the rider", "doubletap", InRun(), riding, {}},
         {"the rider at the end", "wait 1", InRun(), riderAtEnd, {"rider-at-game-over"}},
         {"an error in the log", "wait 1", InRun(), logged, {"error-logged"}},
-        {"running after the crash", "wait 1", dying, Dump("GameOver", "GameOver"),
+        {"running after the crash",
+         "wait 1",
+         dying,
+         Dump("GameOver", "GameOver"),
          {"runner-runs-at-game-over"}},
-        {"running again after a continue", "press SaveMeButton", dying,
-         Dump("GameOver", "Playing"), {}},
+        {"running again after a continue",
+         "press SaveMeButton",
+         dying,
+         Dump("GameOver", "Playing"),
+         {}},
         {"the HUD over the high score",
          "wait 1",
          Dump("GameOver", "GameOver"),
@@ -405,20 +411,21 @@ TEST(ExplorerSetup, TheOptionsLineGivesLanesSimTheSameGame) {
 TEST(ExplorerReplay, FindsTheLineThatBreaksARuleAndPlaysOnlyWhatCouldHappen) {
     const explore::Setup setup = explore::Setup::FromSeed(5);
     std::optional<explore::Finding> f =
-        explore::Replay(setup, {"frames 2", "press NoSuchButton", "wait 1"});
+        explore::Replay(setup, {"frames 2", "spawn Nothing 1 20", "wait 1"});
     ASSERT_TRUE(f);
     EXPECT_EQ(f->rule, "script-line-failed");
     EXPECT_EQ(f->line, 1u);
-    EXPECT_FALSE(explore::Replay(setup, {"frames 2", "press NoSuchButton"}, "coins-below-zero"))
+    EXPECT_FALSE(explore::Replay(setup, {"frames 2", "spawn Nothing 1 20"}, "coins-below-zero"))
         << "only the rule asked for";
-    EXPECT_FALSE(explore::Replay(setup, {"frames 2", "focus in", "press NoSuchButton"}))
+    EXPECT_FALSE(explore::Replay(setup, {"frames 2", "focus in", "spawn Nothing 1 20"}))
         << "focus regained that was never lost";
+    EXPECT_FALSE(explore::Replay(setup, {"frames 2", "press PauseButton", "spawn Nothing 1 20"}))
+        << "a press of a button that is not there";
     EXPECT_FALSE(explore::Replay(setup, {"frames 2", "press PlayButton", "wait 1.5"}));
 
     std::ostringstream out;
-    EXPECT_EQ(explore::Check(setup.Options(), {"# a comment", "frames 2", "press NoSuchButton"},
-                             out),
-              1);
+    EXPECT_EQ(
+        explore::Check(setup.Options(), {"# a comment", "frames 2", "press NoSuchButton"}, out), 1);
     EXPECT_NE(out.str().find("line 3 'press NoSuchButton' breaks script-line-failed"),
               std::string::npos)
         << out.str();
