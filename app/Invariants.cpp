@@ -399,11 +399,12 @@ std::optional<Violation> Invariants::CheckRun(const std::string& line, const Dum
                 "old-ride-ends-a-roll",
                 "the runner's clip turned Roll to Run_d2 mid-roll with no ride in this run");
     }
-    // Only a continue (which makes the run state Playing) sets her running again.
-    if (was.RunState() == "GameOver" && now.RunState() == "GameOver" && Clip(d) == "Run_d2" &&
-        Clip(was.json()) != "Run_d2")
-        return Broken("runner-runs-at-game-over", "the runner's clip turned " + Clip(was.json()) +
-                                                      " to Run_d2 after the crash");
+    // A crash plays her death and only a continue (which makes the run state
+    // Playing) sets her running again.
+    if (now.RunState() == "GameOver" && Clip(d) == "Run_d2" &&
+        !(was.RunState() == "GameOver" && Clip(was.json()) == "Run_d2"))
+        return Broken("runner-runs-at-game-over",
+                      "the runner plays Run_d2 after the crash, with no continue");
     const std::string top = now.Top();
     if (now.RunState() == "GameOver" && (top == "GameOver" || top == "HighScorePanel")) {
         const Json& models = ObjectAt(d, "models");

@@ -33,7 +33,10 @@ Json Dump(const std::string& top, const std::string& runState = "Start", double 
             {"screen", top},
             {"stack", stack},
             {"screens", screens},
-            {"runner", {{"clip", "Run_d2"}, {"rolling", false}, {"lane", 1}}},
+            {"runner",
+             {{"clip", runState == "GameOver" ? "DeathOne_d1" : "Run_d2"},
+              {"rolling", false},
+              {"lane", 1}}},
             {"powerups", {{"unicorn", false}, {"jetpack", false}}},
             {"camera", {{"cullingMask", -1}}},
             {"prefs", {{"coins", 500}}},
@@ -102,8 +105,8 @@ TEST(ExplorerInvariants, OneStepAgainstItsRules) {
     riding["models"] = {{"playerFBX", false}, {"jetPackObject", false}, {"unicornGirls", {true}}};
     Json riderAtEnd = Dump("GameOver", "GameOver");
     riderAtEnd["models"]["unicornGirls"] = {true};
-    Json dying = Dump("GameOver", "GameOver");
-    dying["runner"]["clip"] = "DeathOne_d1";
+    Json runningDead = Dump("GameOver", "GameOver");
+    runningDead["runner"]["clip"] = "Run_d2";
     Json logged = InRun();
     logged["log"].push_back("error: something broke");
     Json overHigh =
@@ -154,12 +157,12 @@ TEST(ExplorerInvariants, OneStepAgainstItsRules) {
         {"an error in the log", "wait 1", InRun(), logged, {"error-logged"}},
         {"running after the crash",
          "wait 1",
-         dying,
          Dump("GameOver", "GameOver"),
+         runningDead,
          {"runner-runs-at-game-over"}},
         {"running again after a continue",
          "press SaveMeButton",
-         dying,
+         Dump("GameOver", "GameOver"),
          Dump("GameOver", "Playing"),
          {}},
         {"the HUD over the high score",
