@@ -480,7 +480,8 @@ int Explore(uint64_t seed, int steps, const ExploreOptions& options, std::ostrea
         going = step(player.Next(session.last(), session.checks()));
 
     if (found.empty()) {
-        out << "explore: seed " << seed << ": " << steps << " steps, no rule broken ("
+        out << "explore: seed " << seed << ": " << steps << " steps, "
+            << (options.rule.empty() ? "no rule broken" : options.rule + " not broken") << " ("
             << seen.Text() << ")\n";
         return 0;
     }
