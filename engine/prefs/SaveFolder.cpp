@@ -1,0 +1,145 @@
+#include "engine/prefs/SaveFolder.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+#include <system_error>
+
+namespace eng::prefs_detail {
+
+std::string PlainCause(int err) {
+    switch (err) {
+        case EROFS:
+            return "the save folder is on a read-only disk";
+        case EACCES:
+        case EPERM:
+            return "the save folder is read-only";
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return "the disk is full";
+        case ENOTDIR:
+        case EEXIST:
+            return "the save folder's path is taken by a file";
+        case EISDIR:
+            return "the save file's name is taken by a folder";
+        case 0:
+            return "the save folder cannot be written";
+        default:
+            return std::string("the save folder cannot be written (") + std::strerror(err) + ")";
+    }
+}
+
+fs::path WithSuffix(const fs::path& p, const std::string& suffix) {
+    fs::path out = p;
+    out += suffix;
+    return out;
+}
+
+std::uintmax_t SizeOrZero(const fs::path& p) {
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(p, ec);
+    return ec ? 0 : size;
+}
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::optional<std::string> VisiblyUnreadable(const fs::path& file) {
+    if (SizeOrZero(file) == 0) {
+        // SQLite discards a log whose database is empty; that log may be all that is left.
+        if (SizeOrZero(WithSuffix(file, "-wal")) > 0) {
+            return "empty database file next to a non-empty -wal";
+        }
+        return std::nullopt;
+    }
+    constexpr std::string_view kMagic("SQLite format 3\0", 16);
+    constexpr std::size_t kHeaderSize = 100;
+    std::ifstream in(file, std::ios::binary);
+    std::string header(kHeaderSize, '\0');
+    in.read(header.data(), static_cast<std::streamsize>(header.size()));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (got == 0) return std::nullopt;  // not readable as a file at all: let SQLite say why
+    if (!header.starts_with(kMagic)) return "file is not a database";
+    if (got < kHeaderSize) return "file is shorter than a database header";
+    return std::nullopt;
+}
+
+namespace {
+
+bool Occupied(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+std::string LocalTimestamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
+    return buf;
+}
+
+}  // namespace
+
+std::variant<fs::path, std::string> MoveAside(const std::vector<fs::path>& parts) {
+    const std::string stamp = ".unreadable-" + LocalTimestamp();
+    std::string suffix;
+    for (int n = 1;; ++n) {
+        if (n > 1000) return std::string("no free name to move it to");
+        suffix = n == 1 ? stamp : stamp + "-" + std::to_string(n);
+        bool free = true;
+        for (const fs::path& p : parts) free = free && !Occupied(WithSuffix(p, suffix));
+        if (free) break;
+    }
+    std::optional<fs::path> first;
+    for (const fs::path& p : parts) {
+        if (!Occupied(p)) continue;
+        const fs::path target = WithSuffix(p, suffix);
+        std::error_code ec;
+        fs::rename(p, target, ec);
+        if (ec) return "cannot rename " + p.string() + ": " + ec.message();
+        if (!first) first = target;
+    }
+    if (!first) return std::string("the file vanished");
+    return *first;
+}
+
+Fd& Fd::operator=(Fd&& o) noexcept {
+    if (this != &o) {
+        Reset();
+        fd_ = std::exchange(o.fd_, -1);
+    }
+    return *this;
+}
+
+void Fd::Reset() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+}
+
+FolderLock::FolderLock(const fs::path& file) : path_(WithSuffix(file, ".lock")) {}
+
+FolderLock::Result FolderLock::Take() {
+    if (fd_) return {};
+    Fd fd(open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+    if (!fd) return {Outcome::Failed, errno};
+    if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) return {Outcome::OwnedByAnother, 0};
+        // No locks on this file system (some web and network folders): go on alone.
+    }
+    fd_ = std::move(fd);
+    return {};
+}
+
+}  // namespace eng::prefs_detail
