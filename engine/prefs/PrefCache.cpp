@@ -58,6 +58,28 @@ void PrefCache::Load(std::string key, PrefValue v) {
     if (!map_.contains(key)) map_.emplace(std::move(key), Slot{std::move(v)});
 }
 
+void PrefCache::Refresh(std::string key, PrefValue v) {
+    if (clearPending_) return;  // this process deleted everything: that stands
+    auto it = map_.find(key);
+    if (it == map_.end()) {
+        map_.emplace(std::move(key), Slot{std::move(v)});
+    } else if (!it->second.mine) {
+        it->second.value = std::move(v);
+        it->second.present = true;
+    }
+}
+
+void PrefCache::ApplyUnlessMine(const preflog::Change& c) {
+    if (clearPending_ || c.op == preflog::Op::Clear) return;
+    auto it = map_.find(c.key);
+    if (it != map_.end() && it->second.mine) return;
+    Apply(c);
+}
+
+void PrefCache::MarkAllPending() {
+    for (auto it = map_.begin(); it != map_.end(); ++it) MarkDirty(it);
+}
+
 void PrefCache::AddToLog(preflog::Writer& log, const Entry& entry) {
     const Slot& slot = entry.second;
     if (!slot.present) return log.Add(preflog::Op::Delete, entry.first, nullptr);

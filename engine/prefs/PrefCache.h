@@ -32,6 +32,7 @@ class PrefCache {
         bool present = true;   // false: deleted, the delete not committed yet
         bool dirty = false;    // changed since the last commit
         bool inBatch = false;  // written by the open batch
+        bool mine = false;     // written by this process (not read from the file)
     };
     using Map = std::map<std::string, Slot, std::less<>>;
     using Entry = Map::value_type;
@@ -54,6 +55,13 @@ class PrefCache {
     void Apply(const preflog::Change& c);
     // A row read from the table; a key already here keeps its (newer) value.
     void Load(std::string key, PrefValue v);
+    // The file's value for a key this process has not written (when another process
+    // let the saves go and this one takes them over).
+    void Refresh(std::string key, PrefValue v);
+    // A change another process logged, unless this one wrote that key since.
+    void ApplyUnlessMine(const preflog::Change& c);
+    // Every entry pending again (for a new file: the old one is gone).
+    void MarkAllPending();
     // Adds the change of `entry` to a log record.
     static void AddToLog(preflog::Writer& log, const Entry& entry);
 
@@ -106,6 +114,7 @@ const PrefCache::Entry* PrefCache::Write(std::string_view key, preflog::Op op, T
     } else if (slot.present) {
         slot.value = v;
     }
+    slot.mine = true;
     MarkDirty(it);
     if (inBatch && !slot.inBatch) {
         slot.inBatch = true;

@@ -1,5 +1,7 @@
 #include "engine/prefs/PrefTable.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -156,9 +158,11 @@ PrefTable::OpenOutcome PrefTable::Open() {
     // Until the file is known to be ours, closing it must not fold or remove its -wal.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
-    // Opening reads nothing; this reads every page, so damage shows up here.
+    // Opening reads nothing; this reads every page and checks every row against the
+    // table's order and constraints, so damage shows up here (a few milliseconds for a
+    // save of a few hundred entries).
     std::string check;
-    if ((rc = QueryText(db, "PRAGMA quick_check", &check)) != SQLITE_OK) return Fail(rc);
+    if ((rc = QueryLines(db, "PRAGMA integrity_check", 3, &check)) != SQLITE_OK) return Fail(rc);
     if (check != "ok") return {OpenResult::Unreadable, check};
     if (sqlite3_db_readonly(db, "main") == 1)
         return {OpenResult::Failed, file_.string() + " opens only for reading",
@@ -170,6 +174,12 @@ PrefTable::OpenOutcome PrefTable::Open() {
     if ((rc = QueryText(db, "SELECT count(*) FROM sqlite_master", &objects)) != SQLITE_OK)
         return Fail(rc);
     const bool fresh = objects == "0";
+    std::string version;
+    if ((rc = QueryText(db, "PRAGMA user_version", &version)) != SQLITE_OK) return Fail(rc);
+    version_ = std::atoi(version.c_str());
+    if (version_ > kSchemaVersion)
+        return {OpenResult::Newer, "its schema is version " + version + ", this build knows " +
+                                       std::to_string(kSchemaVersion)};
     if (!fresh && (rc = PrepareAll()) != SQLITE_OK) {
         OpenOutcome o = Fail(rc);
         if ((rc & 0xff) == SQLITE_ERROR) o.result = OpenResult::Unreadable;
@@ -194,9 +204,27 @@ PrefTable::OpenOutcome PrefTable::Open() {
              nullptr, nullptr, nullptr)) != SQLITE_OK)
         return Fail(rc);
     if (fresh && (rc = PrepareAll()) != SQLITE_OK) return Fail(rc);
-    if ((rc = Prepare(db, kSetLogSeqSql, &setSeq_)) != SQLITE_OK) return Fail(rc);
+    if ((rc = Prepare(db, kSetLogSeqSql, &setSeq_)) != SQLITE_OK) {
+        OpenOutcome o = Fail(rc);
+        if ((rc & 0xff) == SQLITE_ERROR) {
+            o.result = OpenResult::Unreadable;
+            o.reason = "its write-log table prefs_log is damaged: " + o.reason;
+        }
+        return o;
+    }
     if ((rc = Prepare(db, "BEGIN IMMEDIATE", &begin_)) != SQLITE_OK) return Fail(rc);
     if ((rc = Prepare(db, "COMMIT", &commit_)) != SQLITE_OK) return Fail(rc);
+    if (version_ < kSchemaVersion) {
+        const std::string mark = "PRAGMA user_version = " + std::to_string(kSchemaVersion);
+        if ((rc = sqlite3_exec(db, mark.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK)
+            return Fail(rc);
+        version_ = kSchemaVersion;
+    }
+    struct stat st {};
+    if (stat(file_.c_str(), &st) == 0) {
+        dev_ = st.st_dev;
+        ino_ = st.st_ino;
+    }
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return {OpenResult::Ok, {}};
 }
@@ -264,6 +292,22 @@ void PrefTable::Checkpoint() {
                                   &done) == SQLITE_OK &&
         done == logPages)
         walPages_ = 0;
+}
+
+bool PrefTable::Fold() {
+    if (!db_) return false;
+    int logPages = 0, done = 0;
+    if (sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logPages,
+                                  &done) != SQLITE_OK)
+        return false;
+    walPages_ = 0;
+    return true;
+}
+
+bool PrefTable::Vanished() const {
+    struct stat st {};
+    if (stat(file_.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
+    return st.st_dev != dev_ || st.st_ino != ino_;
 }
 
 int PrefTable::OnWalCommit(void* self, sqlite3*, const char*, int pages) {

@@ -32,9 +32,14 @@ std::uint64_t FoldedSeq(sqlite3* db);
 // Opens a file that cannot be written, to read what it holds.
 int OpenReadOnly(const fs::path& file, Db* out);
 
+// The schema this build writes, kept in the file's user_version. A file of the first
+// schema (before there was a version) reads as 0 and is marked when it is opened.
+inline constexpr int kSchemaVersion = 1;
+
 class PrefTable {
   public:
-    enum class OpenResult { Ok, Unreadable, Failed };
+    // Newer: a file of a later schema, opened for nothing but reading.
+    enum class OpenResult { Ok, Unreadable, Failed, Newer };
     struct OpenOutcome {
         OpenResult result;
         std::string reason;
@@ -56,6 +61,13 @@ class PrefTable {
                 std::uint64_t upTo, Trouble* trouble);
     // Folds the WAL back into the file once it has grown.
     void Checkpoint();
+    // Folds the whole WAL back into the file and empties it: the file alone then holds
+    // every commit. False when it could not be done now.
+    bool Fold();
+    // The file opened is no longer at its path (deleted, or its folder was).
+    bool Vanished() const;
+    // The schema version of the file opened last (the newer one, for Newer).
+    int version() const { return version_; }
 
   private:
     OpenOutcome Fail(int rc);
@@ -67,6 +79,9 @@ class PrefTable {
     Db db_;  // declared before the statements so they are finalized first
     Stmt put_, del_, delAll_, all_, setSeq_, begin_, commit_;
     int walPages_ = 0;  // pages in the WAL after the last commit
+    int version_ = 0;
+    // The file opened, to tell when its path leads elsewhere.
+    unsigned long long dev_ = 0, ino_ = 0;
 };
 
 }  // namespace eng::prefs_detail

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -128,18 +129,46 @@ void Fd::Reset() {
     fd_ = -1;
 }
 
-FolderLock::FolderLock(const fs::path& file) : path_(WithSuffix(file, ".lock")) {}
+namespace {
+
+// False only when another process holds the lock; a file system without locks (some
+// web and network folders) lets the store go on alone.
+bool Lock(const Fd& fd) {
+    return flock(fd.get(), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+}
+
+}  // namespace
+
+FolderLock::FolderLock(const fs::path& file)
+    : folder_(file.has_parent_path() ? file.parent_path() : fs::path(".")),
+      path_(WithSuffix(file, ".lock")) {}
 
 FolderLock::Result FolderLock::Take() {
     if (fd_) return {};
+    Fd folder(open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder && !Lock(folder)) return {Outcome::OwnedByAnother, 0};
     Fd fd(open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
     if (!fd) return {Outcome::Failed, errno};
-    if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EWOULDBLOCK) return {Outcome::OwnedByAnother, 0};
-        // No locks on this file system (some web and network folders): go on alone.
-    }
+    if (!Lock(fd)) return {Outcome::OwnedByAnother, 0};
+    folderFd_ = std::move(folder);
     fd_ = std::move(fd);
     return {};
+}
+
+void FolderLock::Release() {
+    fd_.Reset();
+    folderFd_.Reset();
+}
+
+void FolderLock::Mend() {
+    if (!fd_) return;
+    struct stat held {
+    }, there{};
+    if (fstat(fd_.get(), &held) == 0 && stat(path_.c_str(), &there) == 0 &&
+        held.st_dev == there.st_dev && held.st_ino == there.st_ino)
+        return;
+    Fd fd(open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+    if (fd && flock(fd.get(), LOCK_EX | LOCK_NB) == 0) fd_ = std::move(fd);
 }
 
 }  // namespace eng::prefs_detail

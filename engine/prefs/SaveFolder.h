@@ -50,8 +50,9 @@ class Fd {
     int fd_ = -1;
 };
 
-// One owner per save folder: a lock beside the store that goes with the process,
-// however it ends.
+// One owner per save folder, however the process ends: the folder itself is locked, so
+// that deleting a file steals nothing, and so is the lock file beside the store, which
+// is all that earlier builds look at.
 class FolderLock {
   public:
     enum class Outcome { Owned, OwnedByAnother, Failed };
@@ -62,11 +63,16 @@ class FolderLock {
     explicit FolderLock(const fs::path& file);
     // Takes the lock unless it is held already.
     Result Take();
+    void Release();
+    // A lock file deleted or replaced under the owner is made again and locked.
+    void Mend();
     bool held() const { return static_cast<bool>(fd_); }
     const fs::path& path() const { return path_; }
 
   private:
+    fs::path folder_;
     fs::path path_;
+    Fd folderFd_;
     Fd fd_;
 };
 

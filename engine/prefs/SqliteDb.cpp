@@ -15,10 +15,29 @@ std::string ColumnText(sqlite3_stmt* s, int col) {
                : std::string();
 }
 
+std::string FileUri(const std::filesystem::path& file) {
+    // Every byte but the plain ones is escaped: a '?', '#' or '%' in a folder's name
+    // would otherwise end the path or start an escape.
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const unsigned char c : file.string()) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '/' || c == '.' || c == '-' || c == '_';
+        if (plain) {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        }
+    }
+    return uri;
+}
+
 int SqliteOpen(const std::filesystem::path& file, int flags, Db* out, const char* uriParams) {
     sqlite3* raw = nullptr;
-    const std::string name =
-        uriParams ? std::string("file:") + file.string() + "?" + uriParams : file.string();
+    // A plain path is taken as it is; a URI carries its parameters after the escaped path.
+    const std::string name = uriParams ? FileUri(file) + "?" + uriParams : file.string();
     const int rc =
         sqlite3_open_v2(name.c_str(), &raw,
                         flags | SQLITE_OPEN_NOMUTEX | (uriParams ? SQLITE_OPEN_URI : 0), nullptr);
@@ -53,6 +72,18 @@ int QueryText(sqlite3* db, const char* sql, std::string* out) {
     rc = sqlite3_step(s.get());
     out->clear();
     if (rc == SQLITE_ROW) *out = ColumnText(s.get(), 0);
+    return rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int QueryLines(sqlite3* db, const char* sql, int most, std::string* out) {
+    Stmt s;
+    int rc = Prepare(db, sql, &s);
+    if (rc != SQLITE_OK) return rc;
+    out->clear();
+    for (int n = 0; n < most && (rc = sqlite3_step(s.get())) == SQLITE_ROW; ++n) {
+        if (n > 0) *out += "; ";
+        *out += ColumnText(s.get(), 0);
+    }
     return rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 

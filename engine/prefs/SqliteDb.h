@@ -38,6 +38,8 @@ class ResetOnExit {
 int BindText(sqlite3_stmt* s, int index, std::string_view text);
 std::string ColumnText(sqlite3_stmt* s, int col);
 
+// `file` as a SQLite URI ("file:" and the path, escaped).
+std::string FileUri(const std::filesystem::path& file);
 // Opens `file` with `flags`. `uriParams` (such as "immutable=1") opens it as a URI
 // with those parameters.
 int SqliteOpen(const std::filesystem::path& file, int flags, Db* out,
@@ -47,6 +49,8 @@ int Prepare(sqlite3* db, const char* sql, Stmt* out);
 int Step(sqlite3_stmt* s);
 // First column of the first row of a fixed statement, as text.
 int QueryText(sqlite3* db, const char* sql, std::string* out);
+// The first column of the first `most` rows, joined by "; ".
+int QueryLines(sqlite3* db, const char* sql, int most, std::string* out);
 
 // The file is not a database, or a damaged one.
 bool IsUnreadable(int rc);

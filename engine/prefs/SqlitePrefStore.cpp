@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -25,12 +26,18 @@ using namespace prefs_detail;
 using ErrorSink = std::function<void(const std::string&)>;
 using Clock = std::chrono::steady_clock;
 
+// Without writes for this long, what the table holds is folded into the file itself.
+constexpr auto kFoldWhenIdle = std::chrono::seconds(60);
+// A notice that things are well again stays this long.
+constexpr auto kPassingNotice = std::chrono::seconds(5);
+
 class SqlitePrefStore final : public PrefStore {
   public:
     SqlitePrefStore(fs::path file, PrefStoreOptions options)
         : file_(std::move(file)),
           name_("preference store " + file_.string()),
           notices_(std::move(options.onError)),
+          now_(std::move(options.now)),
           table_(file_),
           logs_(file_),
           lock_(file_) {
@@ -48,6 +55,7 @@ class SqlitePrefStore final : public PrefStore {
         worker_.Stop();
         std::lock_guard db(dbMu_);
         Commit();
+        Fold();
         notices_.Deliver();
     }
 
@@ -55,7 +63,7 @@ class SqlitePrefStore final : public PrefStore {
     void Start() {
         {
             std::lock_guard db(dbMu_);
-            Attach(true);
+            Attach(Join::First);
         }
         notices_.Deliver();
         if (threaded_)
@@ -92,6 +100,7 @@ class SqlitePrefStore final : public PrefStore {
         {
             std::lock_guard lock(mu_);
             cache_.Clear();
+            lastWrite_ = Now();
             if (batchDepth_ > 0) {
                 batchClear_ = true;
             } else {
@@ -118,16 +127,27 @@ class SqlitePrefStore final : public PrefStore {
         return cache_.All();
     }
 
-    // An explicit flush also tries a folder that failed again at once.
+    // An explicit flush also looks at the folder, and tries one that failed (or that
+    // another process owned) again at once.
     bool Flush() override {
         bool ok;
         {
             std::lock_guard db(dbMu_);
-            if (!table_.open() && Unwritable()) Attach(false);
+            Rejoin(true);
             ok = Commit();
         }
         notices_.Deliver();
         return ok;
+    }
+
+    void Settle() override {
+        {
+            std::lock_guard db(dbMu_);
+            Rejoin(true);
+            Commit();
+            Fold();
+        }
+        notices_.Deliver();
     }
 
     // With a worker there is nothing to do here; without one, the worker's work when it
@@ -139,12 +159,11 @@ class SqlitePrefStore final : public PrefStore {
         if (threaded_) return;
         {
             std::lock_guard lock(mu_);
-            const auto now = Clock::now();
+            const auto now = Now();
             const bool due = cache_.pending() &&
                              (now - firstPending_ >= kCommitDelay ||
                               cache_.pendingCount() >= static_cast<std::size_t>(kCommitEvery));
-            const bool retry = mode_ == Mode::Unwritable && now >= nextRetry_;
-            if (!due && !retry) return;
+            if (!due && now < nextLook_) return;
         }
         {
             std::lock_guard db(dbMu_);
@@ -196,10 +215,18 @@ class SqlitePrefStore final : public PrefStore {
     }
 
   private:
-    enum class Mode { Saving, Unwritable, NotOwner };
-    bool Unwritable() {
+    // Saving and Unwritable own the folder; NotOwner plays on while another process owns
+    // it, Newer leaves a newer version's saves alone.
+    enum class Mode { Saving, Unwritable, NotOwner, Newer };
+    Mode mode() {
         std::lock_guard lock(mu_);
-        return mode_ == Mode::Unwritable;
+        return mode_;
+    }
+    bool Owns() const {
+        return mode_ == Mode::Saving || mode_ == Mode::Unwritable;
+    }
+    Clock::time_point Now() const {
+        return now_ ? now_() : Clock::now();
     }
 
     template <class T>
@@ -216,7 +243,8 @@ class SqlitePrefStore final : public PrefStore {
             const bool wasClean = cache_.pendingCount() == 0;
             const PrefCache::Entry* e = cache_.Write(key, op, v, batchDepth_ > 0);
             if (e == nullptr) return;
-            if (wasClean) firstPending_ = Clock::now();
+            lastWrite_ = Now();
+            if (wasClean) firstPending_ = lastWrite_;
             if (batchDepth_ == 0) {
                 log_.Begin(++seq_);
                 PrefCache::AddToLog(log_, *e);
@@ -231,7 +259,7 @@ class SqlitePrefStore final : public PrefStore {
     // durable: no log here, or the write failed (the change stays pending in memory).
     bool AppendLog() {
         bool ok = false;
-        if (mode_ != Mode::NotOwner) {
+        if (Owns()) {
             int err = 0;
             switch (logs_.Append(log_.bytes(), seq_, &err)) {
                 case WriteLogs::Appended::Ok:
@@ -265,7 +293,7 @@ class SqlitePrefStore final : public PrefStore {
         std::size_t count = 0;
         {
             std::lock_guard lock(mu_);
-            if (mode_ == Mode::NotOwner || !table_.open()) return !cache_.pending();
+            if (!Owns() || !table_.open()) return !cache_.pending();
             if (!cache_.pending()) return true;
             // Half a batch never reaches the table; the batch commits when it ends.
             if (batchDepth_ > 0) return false;
@@ -285,38 +313,119 @@ class SqlitePrefStore final : public PrefStore {
         }
         cache_.Committed(staged_, count);
         logs_.Folded(upTo);
+        unfolded_ = true;
         NoteRecoveredLocked();
         return true;
     }
 
-    // What the worker (or Pump) does: try a folder that failed again now and then, and
-    // commit what is pending.
+    // Folds the write-ahead log into the file (after a commit has emptied the write logs).
+    void Fold() {
+        if (unfolded_ && table_.open() && table_.Fold()) unfolded_ = false;
+    }
+
+    // What the worker (or Pump) does: now and then look at the folder and try one that
+    // failed (or that another process owned) again; commit what is pending; fold the
+    // table into the file when the game has not written for a while.
     void Work() {
-        bool retry;
+        const auto now = Now();
+        bool look;
         {
             std::lock_guard lock(mu_);
-            retry = mode_ == Mode::Unwritable && Clock::now() >= nextRetry_;
-            if (retry) nextRetry_ = Clock::now() + kRetryEvery;
+            look = now >= nextLook_;
+            if (look) nextLook_ = now + kRetryEvery;
         }
-        if (retry && !table_.open()) Attach(false);
+        if (look) Rejoin(false);
         Commit();
         table_.Checkpoint();
+        bool idle, passed;
+        {
+            std::lock_guard lock(mu_);
+            idle = now - lastWrite_ >= kFoldWhenIdle;
+            passed = noticeUntil_ && now >= *noticeUntil_;
+            if (passed) noticeUntil_.reset();
+        }
+        if (idle) Fold();
+        if (passed && notices_.status().saving) notices_.SetStatus(true, {});
+    }
+
+    // Looks at the folder: a store file that vanished is let go (its saves stay in memory),
+    // a deleted lock file is made again; then a folder that failed, or that another process
+    // owned, is tried again (at once when `now`, else when the retry is due).
+    void Rejoin(bool now) {
+        if (table_.open()) {
+            if (table_.Vanished()) {
+                Detach();
+            } else {
+                lock_.Mend();
+            }
+        }
+        if (table_.open()) return;
+        Mode m;
+        {
+            std::lock_guard lock(mu_);
+            if (!now && Now() < nextRetry_) return;
+            nextRetry_ = Now() + kRetryEvery;
+            m = mode_;
+        }
+        if (m == Mode::Unwritable) Attach(Join::Again);
+        if (m == Mode::NotOwner) TakeOver();
+    }
+
+    // The store file is gone from under the game (deleted, or its folder was).
+    void Detach() {
+        std::error_code ec;
+        const bool folderGone =
+            file_.has_parent_path() && !fs::is_directory(file_.parent_path(), ec);
+        table_.Close();
+        lock_.Release();
+        std::lock_guard lock(mu_);
+        logs_.Close();
+        // A new file takes everything.
+        cache_.MarkAllPending();
+        NoteTroubleLocked({folderGone ? "the save folder was deleted" : "the save file was deleted",
+                           file_.string() + " is gone"});
+    }
+
+    // Another process owned the folder; if it let go, this one takes the saves over: the
+    // file's newer values for keys this one never wrote, and this one's own writes.
+    void TakeOver() {
+        if (lock_.Take().outcome != FolderLock::Outcome::Owned) return;
+        {
+            std::lock_guard lock(mu_);
+            mode_ = Mode::Saving;
+        }
+        Attach(Join::TakeOver);
+        if (!table_.open() || mode() != Mode::Saving) return;
+        {
+            std::lock_guard lock(mu_);
+            noticeUntil_ = Now() + kPassingNotice;
+        }
+        notices_.SetStatus(true, "The other copy of the game has closed:\nthis one saves again.");
+        notices_.Say(name_ +
+                     ": the other process let the save folder go; this one took the save folder "
+                     "over and saves again");
     }
 
     // --- Opening (dbMu_ held) ---------------------------------------------------------------
 
+    // How the store comes to a file: at start; again after a failure (the cache holds
+    // everything); or taking over from another process (the file is newer, but for what
+    // this one wrote).
+    enum class Join { First, Again, TakeOver };
     // Takes the folder and its file: lock, open, replay the log, read every entry into the
     // cache (keys the cache already has keep their values). On failure the store keeps
-    // playing from memory and says why; on the first attempt it also reads what it can.
-    void Attach(bool first);
-    bool MoveAsideAndReport(const std::string& reason);
+    // playing from memory and says why; at start it also reads what it can.
+    void Attach(Join join);
+    // Moves the damaged file aside. Before that, when SQLite can still read its table
+    // whole, its entries and the logged writes since are kept (pending, for the new file).
+    bool MoveAsideAndReport(const std::string& reason, bool salvage);
     // Reads what a file that cannot be written holds, for playing on from memory. Returns
     // the number of the last log record it holds.
     std::uint64_t LoadReadOnly();
-    void LoadRows(sqlite3* db, bool report);
+    void LoadRows(sqlite3* db, bool report, Join join);
     // Applies the records of both log files newer than `folded` to the cache, as pending
     // changes (the next commit writes them to the table). Returns the newest record number.
-    std::uint64_t ReplayLogs(std::uint64_t folded, bool own);
+    std::uint64_t ReplayLogs(std::uint64_t folded, bool own, Join join = Join::First);
     void CloseLogs() {
         std::lock_guard lock(mu_);
         logs_.Close();
@@ -327,7 +436,7 @@ class SqlitePrefStore final : public PrefStore {
     void NoteTroubleLocked(const Trouble& t) {
         // Said once: the first trouble of a spell speaks, until the store saves again.
         if (mode_ != Mode::Saving) return;
-        nextRetry_ = Clock::now() + kRetryEvery;
+        nextRetry_ = Now() + kRetryEvery;
         mode_ = Mode::Unwritable;
         notices_.SetStatus(false,
                            "Progress is not being saved: " + t.cause +
@@ -347,12 +456,14 @@ class SqlitePrefStore final : public PrefStore {
     fs::path file_;
     std::string name_;  // for the log lines
     PrefNotices notices_;
+    std::function<Clock::time_point()> now_;
     bool threaded_ = false;  // always false without threads
 
     // dbMu_ before mu_ when both are taken. dbMu_: the table.
     std::mutex dbMu_;
     PrefTable table_;
     std::vector<Staged> staged_;
+    bool unfolded_ = false;  // commits since the last fold into the file
 
     // mu_: the cache, the write logs, the mode.
     std::mutex mu_;
@@ -365,12 +476,15 @@ class SqlitePrefStore final : public PrefStore {
     FolderLock lock_;
     Mode mode_ = Mode::Saving;
     Clock::time_point nextRetry_{};
+    Clock::time_point nextLook_{};
     Clock::time_point firstPending_{};
+    Clock::time_point lastWrite_{};
+    std::optional<Clock::time_point> noticeUntil_;
 
     CommitWorker worker_;  // last: it stops before the rest goes
 };
 
-void SqlitePrefStore::LoadRows(sqlite3* db, bool report) {
+void SqlitePrefStore::LoadRows(sqlite3* db, bool report, Join join) {
     std::vector<Row> rows;
     ReadRows(db, &rows);
     std::vector<const Row*> bad;
@@ -378,7 +492,12 @@ void SqlitePrefStore::LoadRows(sqlite3* db, bool report) {
     if (cache_.clearPending()) return;  // everything on file was deleted since
     for (Row& row : rows) {
         if (!row.bad.empty()) bad.push_back(&row);
-        if (row.value) cache_.Load(row.key, std::move(*row.value));
+        if (!row.value) continue;
+        if (join == Join::TakeOver) {
+            cache_.Refresh(row.key, std::move(*row.value));
+        } else {
+            cache_.Load(row.key, std::move(*row.value));
+        }
     }
     if (report && !bad.empty()) {
         std::string line = name_ + ": " + std::to_string(bad.size()) +
@@ -392,7 +511,7 @@ void SqlitePrefStore::LoadRows(sqlite3* db, bool report) {
     }
 }
 
-std::uint64_t SqlitePrefStore::ReplayLogs(std::uint64_t folded, bool own) {
+std::uint64_t SqlitePrefStore::ReplayLogs(std::uint64_t folded, bool own, Join join) {
     std::vector<std::string> lines;
     std::vector<preflog::Record> records = logs_.Read(folded, own, file_.string(), &lines);
     for (std::string& line : lines) notices_.Say(std::move(line));
@@ -400,7 +519,13 @@ std::uint64_t SqlitePrefStore::ReplayLogs(std::uint64_t folded, bool own) {
     std::lock_guard lock(mu_);
     for (const preflog::Record& r : records) {
         newest = std::max(newest, r.seq);
-        for (const preflog::Change& c : r.changes) cache_.Apply(c);
+        for (const preflog::Change& c : r.changes) {
+            if (join == Join::TakeOver) {
+                cache_.ApplyUnlessMine(c);
+            } else {
+                cache_.Apply(c);
+            }
+        }
     }
     return newest;
 }
@@ -408,12 +533,21 @@ std::uint64_t SqlitePrefStore::ReplayLogs(std::uint64_t folded, bool own) {
 std::uint64_t SqlitePrefStore::LoadReadOnly() {
     Db ro;
     if (OpenReadOnly(file_, &ro) != SQLITE_OK) return 0;
-    LoadRows(ro.get(), true);
+    LoadRows(ro.get(), true, Join::First);
     return FoldedSeq(ro.get());
 }
 
-bool SqlitePrefStore::MoveAsideAndReport(const std::string& reason) {
+bool SqlitePrefStore::MoveAsideAndReport(const std::string& reason, bool salvage) {
     const std::string unreadable = name_ + " is not readable (" + reason + ")";
+    std::vector<Row> rows;
+    std::vector<preflog::Record> records;
+    if (salvage && table_.open() && ReadRows(table_.db(), &rows) == SQLITE_OK) {
+        std::vector<std::string> lines;
+        records = logs_.Read(FoldedSeq(table_.db()), false, file_.string(), &lines);
+    } else {
+        rows.clear();
+    }
+    table_.Close();  // closes the file before it is moved
     std::vector<fs::path> parts = {file_, WithSuffix(file_, "-wal"), WithSuffix(file_, "-shm")};
     // Writes logged after the damage go with it; an empty log holds nothing to keep.
     for (fs::path& log : logs_.NonEmpty()) parts.push_back(std::move(log));
@@ -424,12 +558,31 @@ bool SqlitePrefStore::MoveAsideAndReport(const std::string& reason) {
                      "); left untouched, preferences will not be saved");
         return false;
     }
+    std::size_t kept = 0;
+    {
+        std::lock_guard lock(mu_);
+        for (Row& row : rows) {
+            if (!row.value) continue;
+            static constexpr preflog::Op kOps[] = {preflog::Op::Int, preflog::Op::Float,
+                                                   preflog::Op::String};
+            cache_.Apply({kOps[row.value->index()], row.key, std::move(*row.value)});
+            ++kept;
+        }
+        for (const preflog::Record& r : records) {
+            seq_ = std::max(seq_, r.seq);
+            for (const preflog::Change& c : r.changes) cache_.Apply(c);
+        }
+    }
     notices_.Say(unreadable + "; moved aside to " + std::get<fs::path>(moved).string() +
-                 "; starting with an empty store");
+                 (kept > 0 || !records.empty()
+                      ? "; starting with the " + std::to_string(kept) +
+                            " entries and the later writes that could be read from it"
+                      : std::string("; starting with an empty store")));
     return true;
 }
 
-void SqlitePrefStore::Attach(bool first) {
+void SqlitePrefStore::Attach(Join join) {
+    const bool first = join == Join::First;
     const auto fail = [&](Trouble t, bool readWhatIsThere) {
         {
             std::lock_guard lock(mu_);
@@ -459,6 +612,7 @@ void SqlitePrefStore::Attach(bool first) {
         {
             std::lock_guard lock(mu_);
             mode_ = Mode::NotOwner;
+            nextRetry_ = Now() + kRetryEvery;
         }
         notices_.SetStatus(false,
                            "Another copy of the game is using these saves:\nthis one plays "
@@ -466,7 +620,7 @@ void SqlitePrefStore::Attach(bool first) {
         notices_.Say(name_ + ": another process owns this save folder (" + lock_.path().string() +
                      " is locked); playing on without saving, so that nothing of its is "
                      "overwritten");
-        ReplayLogs(LoadReadOnly(), false);
+        if (first) ReplayLogs(LoadReadOnly(), false);
         return;
     }
 
@@ -474,9 +628,22 @@ void SqlitePrefStore::Attach(bool first) {
     PrefTable::OpenOutcome o =
         visible ? PrefTable::OpenOutcome{PrefTable::OpenResult::Unreadable, *visible}
                 : table_.Open();
+    if (o.result == PrefTable::OpenResult::Newer) {
+        table_.Close();
+        {
+            std::lock_guard lock(mu_);
+            mode_ = Mode::Newer;
+        }
+        notices_.SetStatus(false,
+                           "These saves are from a newer version of the game:\nthis one plays "
+                           "without saving.");
+        notices_.Say(name_ + ": the save file is of a newer version of the game (" + o.reason +
+                     "); read and left untouched, playing on without saving");
+        if (first) ReplayLogs(LoadReadOnly(), false);
+        return;
+    }
     if (o.result == PrefTable::OpenResult::Unreadable) {
-        table_.Close();  // closes the file before it is moved
-        if (!MoveAsideAndReport(o.reason))
+        if (!MoveAsideAndReport(o.reason, !visible))
             return fail({"the save file cannot be read", o.reason}, false);
         o = table_.Open();
         if (o.result != PrefTable::OpenResult::Ok) {
@@ -489,9 +656,15 @@ void SqlitePrefStore::Attach(bool first) {
         return fail({o.cause, o.reason}, true);
     }
 
-    // The table holds everything up to `folded`; the log files may hold newer writes.
-    const std::uint64_t newest = ReplayLogs(FoldedSeq(table_.db()), true);
-    LoadRows(table_.db(), first);
+    // The table holds everything up to `folded`; the log files may hold newer writes. After
+    // a failure the cache holds every write this process made, the logged ones too.
+    std::uint64_t folded = FoldedSeq(table_.db());
+    if (join == Join::Again) {
+        std::lock_guard lock(mu_);
+        folded = std::max(folded, seq_);
+    }
+    const std::uint64_t newest = ReplayLogs(folded, true, join);
+    LoadRows(table_.db(), first, join);
     {
         std::lock_guard lock(mu_);
         seq_ = std::max(seq_, newest);
