@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/GameSession.h"
+#include "app/SimText.h"
 #include "engine/animation/Animation.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/FloatText.h"
@@ -68,25 +69,8 @@ std::string_view Word(std::string_view s, std::string_view& rest) {
     return s.substr(0, sp);
 }
 
-// A whole word as a number of type T; false for anything else, and for a
-// value that T cannot hold (1e39 is no float).
-template <class T>
-bool ParseNumber(std::string_view s, T& out) {
-    if (s.empty()) return false;
-    if constexpr (std::is_floating_point_v<T>) {
-        std::string copy(s);
-        char* end = nullptr;
-        double v = std::strtod(copy.c_str(), &end);
-        if (end != copy.c_str() + copy.size() || !std::isfinite(v) ||
-            std::fabs(v) > static_cast<double>(std::numeric_limits<T>::max()))
-            return false;
-        out = static_cast<T>(v);
-        return true;
-    } else {
-        auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-        return r.ec == std::errc() && r.ptr == s.data() + s.size();
-    }
-}
+using simtext::JsonLine;
+using simtext::ParseNumber;
 
 template <class T>
 void KeepLatest(std::vector<T>& v, size_t limit) {
@@ -94,12 +78,6 @@ void KeepLatest(std::vector<T>& v, size_t limit) {
 }
 
 // A float as JSON with its shortest decimal form (0.167, not 0.16699999...).
-// One JSON line. Text from a script, a save or the command line may hold
-// bytes that are not UTF-8; they print as U+FFFD rather than stop the run.
-std::string JsonLine(const json& j) {
-    return j.dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
 json FloatJson(float f) {
     return json(eng::ShortestDecimal(f));
 }
@@ -376,6 +354,7 @@ struct SimDriver::Impl {
         host->calls.clear();
         json j = DumpOf(session->world(), *store, simTime, frames, std::move(sounds),
                         std::move(calls), log);
+        j["soundsDropped"] = eng::AudioSource::TakeDroppedEvents();
         log.clear();
         return j;
     }
@@ -642,6 +621,8 @@ struct SimDriver::Impl {
         ++lineNo;
         std::string_view line = Trim(raw);
         if (line.empty() || line[0] == '#') return true;
+        if (!simtext::IsUtf8(line))
+            return Error("the line is not UTF-8 text: " + std::string(line)), true;
         std::string_view rest;
         std::string_view cmd = Word(line, rest);
         if ((cmd == "dump" || cmd == "quit" || cmd == "relaunch") && !rest.empty())
@@ -821,14 +802,13 @@ bool SimDriver::quitRequested() const {
 std::string SimDriver::State() const {
     Impl& s = *impl_;
     if (!s.session || !s.store) return "null";
-    return Impl::DumpOf(s.session->world(), *s.store, s.simTime, s.frames, json::array(),
-                        json::array(), {})
-        .dump();
+    return JsonLine(Impl::DumpOf(s.session->world(), *s.store, s.simTime, s.frames, json::array(),
+                                 json::array(), {}));
 }
 
 std::string SimDriver::DumpState(eng::World& w, eng::PrefStore& store, double seconds,
                                  int64_t frame) {
-    return Impl::DumpOf(w, store, seconds, frame, json::array(), json::array(), {}).dump();
+    return JsonLine(Impl::DumpOf(w, store, seconds, frame, json::array(), json::array(), {}));
 }
 
 bool SimDriver::RunLine(const std::string& line) {

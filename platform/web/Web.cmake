@@ -31,7 +31,7 @@ lanes_layer(lanes_headless DIRS platform/headless DEPS lanes_engine)
 lanes_layer(lanes_game DIRS game DEPS lanes_engine)
 lanes_layer(lanes_scene DIRS scene DEPS lanes_game)
 
-add_library(lanes_app STATIC app/GameSession.cpp app/SimDriver.cpp)
+add_library(lanes_app STATIC app/GameSession.cpp app/SimDriver.cpp app/SimText.cpp)
 target_include_directories(lanes_app PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(lanes_app PRIVATE ${LANES_WARNINGS})
 target_link_libraries(lanes_app PUBLIC lanes_scene lanes_headless PRIVATE lanes_web_json)
