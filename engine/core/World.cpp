@@ -1074,7 +1074,13 @@ bool World::PostMessage(std::string objectName, std::string method, std::string 
 
 void World::DeliverMessages() {
     if (services_.host) {
-        services_.host->inbox().TakeAll(hostMessages_);
+        const std::size_t dropped = services_.host->inbox().TakeAll(hostMessages_);
+        // Said once while the host sends faster than the inbox takes.
+        if (dropped > 0 && !inboxFull_)
+            Log::Error("host messages: the inbox was full (" +
+                       std::to_string(hostMessages_.size()) + " waiting); " +
+                       std::to_string(dropped) + " more were dropped, and more may be");
+        inboxFull_ = dropped > 0;
         for (HostMessage& m : hostMessages_)
             PostMessage(std::move(m.object), std::move(m.method), std::move(m.text));
         hostMessages_.clear();

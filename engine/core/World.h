@@ -367,6 +367,7 @@ class World {
     std::deque<Message> messages_;
     std::vector<HostMessage> hostMessages_;  // kept for its capacity
     bool focused_ = true;
+    bool inboxFull_ = false;  // the last frame's host messages overflowed the inbox
     bool quitRequested_ = false;
     std::vector<bool> focusChanges_;
     std::vector<std::unique_ptr<WorldSystem>> systems_;
