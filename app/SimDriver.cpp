@@ -193,6 +193,8 @@ struct SimDriver::Impl {
     double simTime = 0;
     int lineNo = 0;
     int64_t framesLeft = -1;  // LimitFrames; negative: no limit
+    int64_t slice = -1;       // SliceFrames; negative: a line's frames all at once
+    int64_t owed = 0;         // frames of the last line still to run
     bool outOfFrames = false;
 
     Impl(SimOptions o, std::ostream& os) : options(std::move(o)), out(os) {}
@@ -337,7 +339,11 @@ struct SimDriver::Impl {
         ++frames;
     }
 
-    void RunFrames(int64_t n) {
+    void RunFrames(int64_t n, bool sliced = false) {
+        if (sliced && slice >= 0 && n > slice) {
+            owed = n - slice;
+            n = slice;
+        }
         if (framesLeft >= 0 && n > framesLeft) {
             n = framesLeft;
             outOfFrames = true;
@@ -632,7 +638,7 @@ struct SimDriver::Impl {
             if (!ParseNumber(rest, n) || n < 0)
                 Error("frames takes a non-negative integer");
             else
-                RunFrames(n);
+                RunFrames(n, true);
         } else if (cmd == "wait") {
             // Bounded so that the frame count always fits its integer.
             constexpr double kMaxWait = 1e12;
@@ -640,7 +646,7 @@ struct SimDriver::Impl {
             if (!ParseNumber(rest, s) || s < 0 || s > kMaxWait)
                 Error("wait takes a non-negative number of seconds, at most 1e12");
             else
-                RunFrames(static_cast<int64_t>(std::ceil(s * options.fps - 1e-9)));
+                RunFrames(static_cast<int64_t>(std::ceil(s * options.fps - 1e-9)), true);
         } else if (cmd == "call") {
             std::string_view arg;
             std::string_view target = Word(rest, arg);
@@ -830,6 +836,26 @@ bool SimDriver::RunLine(const std::string& line) {
 
 void SimDriver::LimitFrames(int64_t frames) {
     impl_->framesLeft = frames < 0 ? -1 : frames;
+}
+
+void SimDriver::SliceFrames(int64_t most) {
+    impl_->slice = most < 0 ? -1 : most;
+}
+
+int64_t SimDriver::owedFrames() const {
+    return impl_->owed;
+}
+
+void SimDriver::RunOwed(int64_t most) {
+    Impl& s = *impl_;
+    const int64_t n = std::min(s.owed, std::max<int64_t>(most, 0));
+    s.owed -= n;
+    s.RunFrames(n);
+    if (s.outOfFrames) {
+        s.outOfFrames = false;
+        s.owed = 0;
+        s.Error("the line ran out of frames");
+    }
 }
 
 void SimDriver::RunScript(std::istream& in) {

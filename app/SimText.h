@@ -2,8 +2,10 @@
 // How the scenario driver reads the words of a script line and prints its JSON lines:
 // numbers in decimal only and within their type, text that is UTF-8, and bad bytes from
 // anywhere printed as U+FFFD.
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -13,6 +15,9 @@
 
 namespace simtext {
 
+// A decimal number as written: a sign, digits with a point, an exponent ("-1.5e3").
+bool IsDecimal(std::string_view s);
+
 // A whole word as a decimal number of type T ("12", "-0.5", "1e3"); false for anything
 // else ("0x10", "inf"), and for a value that T cannot hold: beyond its range (1e39 is no
 // float) or so small that it would read as zero (1e-50 is no float either).
@@ -20,14 +25,14 @@ template <class T>
 bool ParseNumber(std::string_view s, T& out) {
     const char* end = s.data() + s.size();
     if constexpr (std::is_floating_point_v<T>) {
-        // A plus sign as a reader would write it; the digits are the number's own.
-        if (s.size() > 1 && s[0] == '+' && s[1] != '-' && s[1] != '+') s.remove_prefix(1);
-        double v = 0;
-        const auto r = std::from_chars(s.data(), end, v, std::chars_format::general);
-        if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v) ||
+        if (!IsDecimal(s)) return false;
+        const std::string copy(s);
+        errno = 0;
+        const double v = std::strtod(copy.c_str(), nullptr);
+        const bool underflow = (errno == ERANGE && v == 0) || (v != 0 && static_cast<T>(v) == 0);
+        if (underflow || !std::isfinite(v) ||
             std::fabs(v) > static_cast<double>(std::numeric_limits<T>::max()))
             return false;
-        if (v != 0 && static_cast<T>(v) == 0) return false;
         out = static_cast<T>(v);
         return true;
     } else {

@@ -176,6 +176,24 @@ TEST(SimInput, NumbersOutOfRangeAndTrailingWordsGetOneErrorLine) {
     EXPECT_FALSE(out[0]["prefs"].contains("k"));
 }
 
+// A front end that must stay live (the web page) runs a long line's frames in slices:
+// the line runs some, the rest are owed and run when asked, and the next line waits.
+TEST(SimInput, ALongLineRunsInSlicesWhenAsked) {
+    Sim sim;
+    sim.driver.SliceFrames(10);
+    EXPECT_TRUE(sim.Run("wait 1\n").empty());
+    EXPECT_EQ(sim.driver.owedFrames(), 50);
+    EXPECT_EQ(json::parse(sim.driver.State())["frame"], 10);
+    sim.driver.RunOwed(20);
+    EXPECT_EQ(json::parse(sim.driver.State())["frame"], 30);
+    sim.driver.RunOwed(1000);
+    EXPECT_EQ(sim.driver.owedFrames(), 0);
+    EXPECT_EQ(sim.Dump("frames 3\ntap")["frame"], 60 + 3 + 2) << "short lines run whole";
+    sim.driver.SliceFrames(-1);
+    EXPECT_EQ(sim.Dump("frames 100")["frame"], 165);
+    EXPECT_EQ(sim.driver.owedFrames(), 0);
+}
+
 int RunSim(const std::string& args) {
     std::string cmd =
         std::string("'") + LANES_SIM_PATH + "' " + args + " </dev/null >/dev/null 2>&1";

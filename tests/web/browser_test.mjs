@@ -311,4 +311,20 @@ describe('the test mode', () => {
       await context.close();
     }
   });
+  test('?script= with a very long wait runs it in slices, and the page stays live', async () => {
+    const { context, page, problems } = await phone();
+    try {
+      await page.goto(origin + '/?script=' + encodeURIComponent('data:text/plain,frames 2\nwait 1000000000000'));
+      const live = (ms) => Promise.race([
+        dump(page), new Promise((_, no) => setTimeout(() => no(new Error('the page froze')), ms))]);
+      const first = await until(page, (d) => d.frame > 2, 'the wait never started');
+      await page.waitForTimeout(500);
+      const later = await live(5000);
+      assert.ok(later.frame > first.frame, `the wait goes on: ${first.frame} then ${later.frame}`);
+      assert.notEqual(await page.title(), 'done');
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+    }
+  });
 });
