@@ -1,6 +1,7 @@
 #include "engine/prefs/PrefTable.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -78,6 +79,12 @@ std::optional<PrefValue> ReadValue(sqlite3_stmt* s, std::string* bad) {
             *bad = "unknown type " + std::to_string(type) + ", reads as missing";
             return std::nullopt;
     }
+}
+
+// Byte `at` of the file (0 when it cannot be read).
+int HeaderByte(const fs::path& file, std::size_t at) {
+    const std::string head = ReadFile(file).substr(0, 100);
+    return at < head.size() ? static_cast<unsigned char>(head[at]) : 0;
 }
 
 }  // namespace
@@ -164,9 +171,17 @@ PrefTable::OpenOutcome PrefTable::Open() {
     std::string check;
     if ((rc = QueryLines(db, "PRAGMA integrity_check", 3, &check)) != SQLITE_OK) return Fail(rc);
     if (check != "ok") return {OpenResult::Unreadable, check};
-    if (sqlite3_db_readonly(db, "main") == 1)
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        // A file and folder that can be written, opened for reading only: the header's
+        // version for writing is damaged (it reads, so its entries can be kept).
+        const fs::path folder = file_.has_parent_path() ? file_.parent_path() : fs::path(".");
+        if (access(file_.c_str(), W_OK) == 0 && access(folder.c_str(), W_OK) == 0)
+            return {OpenResult::Unreadable,
+                    "its header is damaged: it asks to be only read (version " +
+                        std::to_string(HeaderByte(file_, 18)) + ")"};
         return {OpenResult::Failed, file_.string() + " opens only for reading",
                 SqliteCause(SQLITE_READONLY, 0)};
+    }
 
     // Everything up to here only read. A file holding anything must already have a usable
     // prefs table; preparing our statements checks it without touching foreign data.

@@ -72,6 +72,11 @@ std::optional<std::string> VisiblyUnreadable(const fs::path& file) {
     if (got == 0) return std::nullopt;  // not readable as a file at all: let SQLite say why
     if (!header.starts_with(kMagic)) return "file is not a database";
     if (got < kHeaderSize) return "file is shorter than a database header";
+    // The file format's version for reading: 1 (rollback journal) or 2 (WAL). Anything
+    // else is damage (no other version exists), which SQLite takes for a format it lacks.
+    const auto readVersion = static_cast<unsigned char>(header[19]);
+    if (readVersion != 1 && readVersion != 2)
+        return "its header is damaged: file format version " + std::to_string(readVersion);
     return std::nullopt;
 }
 

@@ -144,8 +144,19 @@ TEST(SaveFolder, ADamagedTableGoesAsideWithItsCauseAndWhatCouldBeReadIsKept) {
         const char* name;
         std::function<void(const fs::path&)> damage;
         const char* cause;
+        bool readable = true;  // SQLite can still read the entries
+    };
+    // A byte of the file's header set to `value`.
+    auto header = [](std::size_t at, char value) {
+        return [at, value](const fs::path& f) {
+            std::string bytes = ReadBytes(f);
+            bytes[at] = value;
+            WriteBytes(f, bytes);
+        };
     };
     const Case cases[] = {
+        {"the header's version for writing damaged", header(18, 3), "header", true},
+        {"the header's version for reading damaged", header(19, 3), "header", false},
         {"a column of the write-log table renamed",
          [](const fs::path& f) { Exec(f, "ALTER TABLE prefs_log RENAME COLUMN seq TO was"); },
          "prefs_log"},
@@ -181,14 +192,14 @@ TEST(SaveFolder, ADamagedTableGoesAsideWithItsCauseAndWhatCouldBeReadIsKept) {
         ASSERT_NE(main, moved.end());
         EXPECT_TRUE(ReadBytes(dir.path() / *main) == damaged) << "the damaged file changed";
         EXPECT_TRUE(store->Status().saving);
-        EXPECT_EQ(store->GetInt("coins"), 4321);
-        EXPECT_EQ(store->GetString("name"), "abc");
+        EXPECT_EQ(store->GetInt("coins"), c.readable ? 4321 : 0);
+        EXPECT_EQ(store->GetString("name"), c.readable ? "abc" : "");
         store->SetInt("after", 1);
         store.reset();
 
         Said later;
         store = OpenPumped(file, later);
-        EXPECT_EQ(store->GetInt("coins"), 4321);
+        EXPECT_EQ(store->GetInt("coins"), c.readable ? 4321 : 0);
         EXPECT_EQ(store->GetInt("after"), 1);
         EXPECT_TRUE(later.lines.empty()) << later.All();
     }
