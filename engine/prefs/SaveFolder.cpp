@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -72,11 +73,20 @@ std::optional<std::string> VisiblyUnreadable(const fs::path& file) {
     if (got == 0) return std::nullopt;  // not readable as a file at all: let SQLite say why
     if (!header.starts_with(kMagic)) return "file is not a database";
     if (got < kHeaderSize) return "file is shorter than a database header";
-    // The file format's version for reading: 1 (rollback journal) or 2 (WAL). Anything
-    // else is damage (no other version exists), which SQLite takes for a format it lacks.
-    const auto readVersion = static_cast<unsigned char>(header[19]);
+    // Fields whose every valid value is known. Any other is damage (no such file format
+    // exists), which SQLite would take for a format it lacks and never write.
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(header[at]); };
+    const auto word = [&](std::size_t at) {
+        return (std::uint32_t{byte(at)} << 24) | (std::uint32_t{byte(at + 1)} << 16) |
+               (std::uint32_t{byte(at + 2)} << 8) | byte(at + 3);
+    };
+    const unsigned readVersion = byte(19);
     if (readVersion != 1 && readVersion != 2)
         return "its header is damaged: file format version " + std::to_string(readVersion);
+    const std::uint32_t schemaFormat = word(44), encoding = word(56);
+    if (schemaFormat > 4)
+        return "its header is damaged: schema format " + std::to_string(schemaFormat);
+    if (encoding > 3) return "its header is damaged: text encoding " + std::to_string(encoding);
     return std::nullopt;
 }
 

@@ -157,6 +157,7 @@ TEST(SaveFolder, ADamagedTableGoesAsideWithItsCauseAndWhatCouldBeReadIsKept) {
     const Case cases[] = {
         {"the header's version for writing damaged", header(18, 3), "header", true},
         {"the header's version for reading damaged", header(19, 3), "header", false},
+        {"the header's schema format damaged", header(44, 9), "header", false},
         {"a column of the write-log table renamed",
          [](const fs::path& f) { Exec(f, "ALTER TABLE prefs_log RENAME COLUMN seq TO was"); },
          "prefs_log"},
