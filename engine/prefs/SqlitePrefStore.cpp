@@ -55,15 +55,17 @@ void SqlitePrefStore::Work() {
     if (look) Rejoin(false);
     Commit();
     table_.Checkpoint();
-    bool idle, passed;
+    bool idle;
     {
         std::lock_guard lock(mu_);
         idle = now - lastWrite_ >= kFoldWhenIdle;
-        passed = noticeUntil_ && now >= *noticeUntil_;
-        if (passed) noticeUntil_.reset();
+        // Under the lock, so that no trouble said meanwhile is cleared with it.
+        if (noticeUntil_ && now >= *noticeUntil_) {
+            noticeUntil_.reset();
+            if (mode_ == Mode::Saving) notices_.SetStatus(true, {});
+        }
     }
     if (idle) Fold();
-    if (passed && notices_.status().saving) notices_.SetStatus(true, {});
 }
 
 // Looks at the folder: a store file that vanished is let go (its saves stay in memory),
@@ -112,12 +114,12 @@ void SqlitePrefStore::TakeOver() {
         mode_ = Mode::Saving;
     }
     Attach(Join::TakeOver);
-    if (!table_.open() || mode() != Mode::Saving) return;
     {
         std::lock_guard lock(mu_);
+        if (!table_.open() || mode_ != Mode::Saving) return;
         noticeUntil_ = Now() + kPassingNotice;
+        notices_.SetStatus(true, "The other copy of the game has closed:\nthis one saves again.");
     }
-    notices_.SetStatus(true, "The other copy of the game has closed:\nthis one saves again.");
     notices_.Say(name_ +
                  ": the other process let the save folder go; this one took the save folder "
                  "over and saves again");

@@ -218,10 +218,6 @@ class SqlitePrefStore final : public PrefStore {
     // Saving and Unwritable own the folder; NotOwner plays on while another process owns
     // it, Newer leaves a newer version's saves alone.
     enum class Mode { Saving, Unwritable, NotOwner, Newer };
-    Mode mode() {
-        std::lock_guard lock(mu_);
-        return mode_;
-    }
     bool Owns() const {
         return mode_ == Mode::Saving || mode_ == Mode::Unwritable;
     }

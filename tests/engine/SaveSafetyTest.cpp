@@ -275,7 +275,12 @@ TEST(SaveFolder, ASecondCopyTakesOverWhenTheFirstEndsAndKeepsWhatItEarned) {
     ASSERT_GT(owner.pid, 0);
 
     Said said;
-    auto second = OpenPumped(file, said);
+    auto now = std::chrono::steady_clock::now();
+    eng::PrefStoreOptions options;
+    options.onError = said.Sink();
+    options.worker = eng::PrefWorker::Pump;
+    options.now = [&] { return now; };
+    auto second = eng::OpenSqlitePrefStore(file, options);
     EXPECT_FALSE(second->Status().saving);
     second->SetInt("coins", second->GetInt("coins") + 4);
     second->SetInt("gems", 5);
@@ -290,6 +295,11 @@ TEST(SaveFolder, ASecondCopyTakesOverWhenTheFirstEndsAndKeepsWhatItEarned) {
     EXPECT_NE(status.notice.find("The other copy of the game has closed"), std::string::npos)
         << status.notice;
     EXPECT_TRUE(said.Has("took the save folder over")) << said.All();
+    // The notice that it saves again passes after a few seconds.
+    now += std::chrono::seconds(6);
+    second->Pump();
+    EXPECT_EQ(second->Status().notice, "");
+    EXPECT_TRUE(second->Status().saving);
     second->SetInt("after", 1);
     second.reset();
 
