@@ -12,6 +12,7 @@ struct FrameStats {
     int uploads = 0;  // meshes and pictures sent to the GPU
     // The draw calls by pass, for finding where they go.
     int skyDraws = 0, worldDraws = 0, sparkDraws = 0, uiDraws = 0;
+    int64_t skyTriangles = 0, worldTriangles = 0, sparkTriangles = 0, uiTriangles = 0;
 };
 
 }  // namespace sdl

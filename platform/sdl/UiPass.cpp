@@ -133,6 +133,7 @@ void UiPass::Flush() {
     ++stats_->drawCalls;
     ++stats_->uiDraws;
     stats_->triangles += static_cast<int64_t>(vertices_.size() / 3);
+    stats_->uiTriangles += static_cast<int64_t>(vertices_.size() / 3);
     vertices_.clear();
 }
 

@@ -364,6 +364,7 @@ void WorldPass::DrawGroup(size_t i, size_t j) {
     ++stats_->drawCalls;
     ++stats_->worldDraws;
     stats_->triangles += static_cast<int64_t>(m->indexCount / 3) * count;
+    stats_->worldTriangles += static_cast<int64_t>(m->indexCount / 3) * count;
     stats_->objects += count;
 }
 
@@ -442,6 +443,7 @@ void WorldPass::DrawMerged() {
         ++stats_->drawCalls;
         ++stats_->worldDraws;
         stats_->triangles += static_cast<int64_t>(mergeIndices_.size() / 3);
+        stats_->worldTriangles += static_cast<int64_t>(mergeIndices_.size() / 3);
         stats_->objects += placed;
     }
 }
@@ -529,6 +531,7 @@ void WorldPass::DrawSky(const Sky& sky) {
         ++stats_->drawCalls;
         ++stats_->skyDraws;
         stats_->triangles += (end - begin) / 3;
+        stats_->skyTriangles += (end - begin) / 3;
     };
     for (const eng::SkyMesh::Cloud& c : skyClouds_) {
         const float off = std::fabs(std::remainder(c.bearing - looking, 360.0f));
@@ -581,6 +584,7 @@ void WorldPass::DrawSparks() {
     ++stats_->drawCalls;
     ++stats_->sparkDraws;
     stats_->triangles += static_cast<int64_t>(n) * 2;
+    stats_->sparkTriangles += static_cast<int64_t>(n) * 2;
 }
 
 }  // namespace sdl
