@@ -25,9 +25,10 @@ void GpuCache::Init() {
     // software GL compiles one variant of a program for both: the world's
     // like the palettes, the widgets' like their smooth pictures.
     const uint8_t white[4] = {255, 255, 255, 255};
-    for (auto [id, filter] : {std::pair{&white_, GL_NEAREST}, std::pair{&smoothWhite_, GL_LINEAR}}) {
+    for (auto [id, filter] :
+         {std::pair{&white_, GL_NEAREST}, std::pair{&smoothWhite_, GL_LINEAR}}) {
         glGenTextures(1, id);
-        glBindTexture(GL_TEXTURE_2D, *id);
+        gl_.BindTexture(0, *id);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
@@ -36,7 +37,7 @@ void GpuCache::Init() {
     }
 
     glGenTextures(1, &font_);
-    glBindTexture(GL_TEXTURE_2D, font_);
+    gl_.BindTexture(0, font_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::kAtlasSize, Font::kAtlasSize, 0, GL_RED,
                  GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -47,7 +48,6 @@ void GpuCache::Init() {
 
 void GpuCache::Release() {
     for (auto& m : meshes_) {
-        glDeleteVertexArrays(1, &m->vao);
         glDeleteBuffers(1, &m->vbo);
         glDeleteBuffers(1, &m->ibo);
     }
@@ -57,11 +57,35 @@ void GpuCache::Release() {
         glDeleteTextures(3, textures);
     }
     white_ = smoothWhite_ = font_ = 0;
+    gl_.Forget();
     meshes_.clear();
     meshSlots_.clear();
     namedMeshes_.clear();
     textureSlots_.clear();
     builtRegistrations_ = ~0ull;
+}
+
+void PointVertexAttributes(GlState& gl, unsigned vbo) {
+    gl.BindArrayBuffer(vbo);
+    const GLsizei stride = static_cast<GLsizei>(GpuMesh::kMergeFloats * 4);
+    const GLint sizes[4] = {3, 3, 2, 4};
+    size_t offset = 0;
+    for (GLuint a = 0; a < 4; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offset));
+        offset += static_cast<size_t>(sizes[a]) * 4;
+    }
+}
+
+void PointInstanceAttributes(GlState& gl, unsigned buffer) {
+    gl.BindArrayBuffer(buffer);
+    for (GLuint a = 0; a < 4; ++a) {
+        glEnableVertexAttribArray(4 + a);
+        glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, 64,
+                              reinterpret_cast<void*>(static_cast<uintptr_t>(a * 16)));
+        glVertexAttribDivisor(4 + a, 1);
+    }
 }
 
 GpuMesh* GpuCache::Upload(const eng::Mesh& m) {
@@ -75,6 +99,7 @@ GpuMesh* GpuCache::Upload(const eng::Mesh& m) {
         float p[3], n[3], uv[2];
         float c[4];
     };
+    static_assert(sizeof(V) == GpuMesh::kMergeFloats * 4);
     std::vector<V> verts(n);
     Vec3 lo = m.vertices[0], hi = m.vertices[0];
     for (size_t i = 0; i < n; ++i) {
@@ -91,48 +116,37 @@ GpuMesh* GpuCache::Upload(const eng::Mesh& m) {
                      UnitToByte(c.a) / 255.0f}};
     }
     if (n <= GpuMesh::kMergeVertices) {
-        g->vertices.reserve(n * GpuMesh::kMergeFloats);
-        for (const V& v : verts) {
-            const float f[GpuMesh::kMergeFloats] = {
-                v.p[0],          v.p[1],          v.p[2],          v.n[0],
-                v.n[1],          v.n[2],          v.uv[0],         v.uv[1],
-                v.c[0],          v.c[1],          v.c[2],          v.c[3]};
-            g->vertices.insert(g->vertices.end(), f, f + GpuMesh::kMergeFloats);
-        }
+        const float* f = &verts[0].p[0];
+        g->vertices.assign(f, f + n * GpuMesh::kMergeFloats);
         g->indices = m.indices;
     }
     g->center = (lo + hi) * 0.5f;
     g->radius = (hi - lo).magnitude() * 0.5f;
     g->indexCount = static_cast<int>(m.indices.size());
-    glGenVertexArrays(1, &g->vao);
-    glBindVertexArray(g->vao);
+    // The element buffer belongs to the bound vertex array: none is bound.
+    gl_.BindVertexArray(0);
     glGenBuffers(1, &g->vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, g->vbo);
+    gl_.BindArrayBuffer(g->vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(V)), verts.data(),
                  GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(V),
-                          reinterpret_cast<void*>(offsetof(V, n)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(V),
-                          reinterpret_cast<void*>(offsetof(V, uv)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(V),
-                          reinterpret_cast<void*>(offsetof(V, c)));
     glGenBuffers(1, &g->ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g->ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * 4),
-                 m.indices.data(), GL_STATIC_DRAW);
-    // Attributes 4-7 are the instances' (the world pass points them per batch).
-    for (unsigned a = 4; a <= 7; ++a) {
-        glEnableVertexAttribArray(a);
-        glVertexAttribDivisor(a, 1);
+    size_t bytes = n * sizeof(V);
+    if (n <= 65536) {
+        const std::vector<uint16_t> shorts(m.indices.begin(), m.indices.end());
+        g->indexType = GL_UNSIGNED_SHORT;
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shorts.size() * 2),
+                     shorts.data(), GL_STATIC_DRAW);
+        bytes += shorts.size() * 2;
+    } else {
+        g->indexType = GL_UNSIGNED_INT;
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * 4),
+                     m.indices.data(), GL_STATIC_DRAW);
+        bytes += m.indices.size() * 4;
     }
-    glBindVertexArray(0);
     meshes_.push_back(std::move(g));
     Counted();
+    Sent(bytes);
     return meshes_.back().get();
 }
 
@@ -180,7 +194,10 @@ GpuMesh* GpuCache::Resolve(const std::shared_ptr<eng::Mesh>& mesh) {
 }
 
 GpuTexture* GpuCache::TextureFor(const std::shared_ptr<eng::Texture>& tex) {
-    if (!tex || tex->width <= 0 || tex->height <= 0 ||
+    if (!tex) return nullptr;
+    // A picture made when first drawn has its pixels only once painted.
+    tex->Paint();
+    if (tex->width <= 0 || tex->height <= 0 ||
         tex->pixels.size() < static_cast<size_t>(tex->width * tex->height * 4))
         return nullptr;
     auto it = textureSlots_.find(tex.get());
@@ -199,7 +216,6 @@ GpuTexture* GpuCache::TextureFor(const std::shared_ptr<eng::Texture>& tex) {
         slot = made.get();
         textureSlots_[tex.get()] = std::move(made);
     }
-    tex->Paint();
     slot->version = tex->version;
     slot->gpu.hasAlpha = false;
     for (size_t i = 3; i < tex->pixels.size(); i += 4)
@@ -208,7 +224,8 @@ GpuTexture* GpuCache::TextureFor(const std::shared_ptr<eng::Texture>& tex) {
             break;
         }
     Counted();
-    glBindTexture(GL_TEXTURE_2D, slot->gpu.id);
+    Sent(static_cast<size_t>(tex->width * tex->height * 4));
+    gl_.BindTexture(0, slot->gpu.id);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tex->width, tex->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  tex->pixels.data());
     // Small pictures are palettes: keep their cells crisp.
@@ -224,14 +241,13 @@ void GpuCache::UploadGlyphs(Font* font) {
     if (!font || !font->loaded()) return;
     int y0, y1;
     if (!font->TakeDirtyRows(y0, y1)) return;
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, font_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl_.BindTexture(1, font_);
+    // Rows of single bytes: the atlas's width is a multiple of four.
+    static_assert(Font::kAtlasSize % 4 == 0);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, Font::kAtlasSize, y1 - y0 + 1, GL_RED,
                     GL_UNSIGNED_BYTE,
                     font->atlas().data() + static_cast<size_t>(y0) * Font::kAtlasSize);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glActiveTexture(GL_TEXTURE0);
+    Sent(static_cast<size_t>(Font::kAtlasSize * (y1 - y0 + 1)));
 }
 
 }  // namespace sdl

@@ -18,36 +18,53 @@ layout(location = 6) in vec4 iRow2;
 layout(location = 7) in vec4 iColor;
 uniform mat4 uView;
 uniform mat4 uProj;
+// The sky's lens: turned with the camera but not moved, its depth past
+// every object.
+uniform mat4 uSkyView;
+uniform mat4 uSkyProj;
 uniform vec4 uBend;
+// A merged batch: each vertex's colour alpha names its part, placed by
+// three rows of uParts; the tint is in the colour already.
+uniform float uMerged;
+uniform vec4 uParts[180];
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uFog;  // start, end, on
-// 1 for the sky: unlit.
+// 1 for the sky: unlit, unbent, without fog, through its own lens.
 uniform float uSky;
 out vec2 vUv;
 out vec4 vColor;
 out float vFog;
 void main() {
+    vec4 r0 = iRow0, r1 = iRow1, r2 = iRow2;
+    float tint = aColor.a;
+    if (uMerged > 0.5) {
+        int k = 3 * int(aColor.a + 0.5);
+        r0 = uParts[k];
+        r1 = uParts[k + 1];
+        r2 = uParts[k + 2];
+        tint = 0.0;
+    }
     vec4 p = vec4(aPos, 1.0);
-    vec3 w = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
-    vec3 n = normalize(vec3(dot(iRow0.xyz, aNormal), dot(iRow1.xyz, aNormal),
-                            dot(iRow2.xyz, aNormal)));
-    vec4 v = uView * vec4(w, 1.0);
+    vec3 w = vec3(dot(r0, p), dot(r1, p), dot(r2, p));
+    vec3 n = normalize(vec3(dot(r0.xyz, aNormal), dot(r1.xyz, aNormal), dot(r2.xyz, aNormal)));
+    bool skyPass = uSky > 0.5;
+    vec4 v = (skyPass ? uSkyView : uView) * vec4(w, 1.0);
     // The world bends away with the square of the distance ahead.
     float d = max(-v.z, 0.0);
-    v.xyz += uBend.xyz * (d * d);
-    gl_Position = uProj * v;
+    v.xyz += uBend.xyz * (d * d) * (1.0 - uSky);
+    gl_Position = (skyPass ? uSkyProj : uProj) * v;
     vUv = aUv;
     float diffuse = max(dot(n, uLightDir), 0.0);
     float sky = 0.6 + 0.4 * n.y;
     vec3 light = uAmbient * (0.55 + 0.75 * sky) + uLightColor * diffuse;
     // Vertex alpha: how much the material colour tints this vertex.
-    vec3 tinted = aColor.rgb * mix(vec3(1.0), iColor.rgb, aColor.a);
+    vec3 tinted = aColor.rgb * mix(vec3(1.0), iColor.rgb, tint);
     vColor = vec4(tinted * mix(light, vec3(1.0), uSky), iColor.a);
     // The fog's ramp is linear in the distance, so it interpolates as the
     // distance would; the pixel clamps it.
-    vFog = uFog.z * (length(v.xyz) - uFog.x) / max(uFog.y - uFog.x, 0.001);
+    vFog = (1.0 - uSky) * uFog.z * (length(v.xyz) - uFog.x) / max(uFog.y - uFog.x, 0.001);
 }
 )";
 
