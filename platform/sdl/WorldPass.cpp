@@ -592,6 +592,7 @@ void WorldPass::DrawSky(const Sky& sky) {
                      m.indices.size() * (skyIndexType_ == GL_UNSIGNED_SHORT ? 2 : 4));
         skyIndices_ = static_cast<int32_t>(m.indices.size());
         skyDome_ = m.domeIndices;
+        skyColumns_ = m.domeColumns;
         skyClouds_ = m.clouds;
         skyBuilt_ = sky;
     }
@@ -646,10 +647,31 @@ void WorldPass::DrawSky(const Sky& sky) {
     }
     flush();
     // The dome after the clouds, which hang nearer: it is not shaded where
-    // they are.
-    begin = 0;
-    end = skyDome_;
-    flush();
+    // they are; only its columns near the view (all of them when the
+    // camera looks steeply up or down).
+    const uint32_t columns = std::max<uint32_t>(skyColumns_, 1), per = skyDome_ / columns;
+    const float span = 360.0f / static_cast<float>(columns);
+    if (all || per == 0) {
+        begin = 0;
+        end = skyDome_;
+        flush();
+    } else {
+        // Columns whose middle lies within reach (and half a column) of the
+        // view, as one run from `first`, wrapping round.
+        const float half = reach + span;
+        const int first = static_cast<int>(std::floor((looking - half) / span));
+        const int last = static_cast<int>(std::floor((looking + half) / span));
+        const int count = std::min(last - first + 1, static_cast<int>(columns));
+        const int c0 = ((first % static_cast<int>(columns)) + static_cast<int>(columns)) %
+                       static_cast<int>(columns);
+        const int run = std::min(count, static_cast<int>(columns) - c0);
+        begin = static_cast<uint32_t>(c0) * per;
+        end = begin + static_cast<uint32_t>(run) * per;
+        flush();
+        begin = 0;
+        end = static_cast<uint32_t>(count - run) * per;
+        flush();
+    }
     gl.Switch(GlState::kCullFace, true);
     SetUniform(uniforms_, u_.sky, &skyOff, 1);
 }

@@ -172,7 +172,7 @@ class WorldPass {
     int32_t skyIndices_ = 0;
     unsigned skyIndexType_ = 0;
     std::vector<uint16_t> skyShorts_;
-    uint32_t skyDome_ = 0;
+    uint32_t skyDome_ = 0, skyColumns_ = 1;
     std::vector<eng::SkyMesh::Cloud> skyClouds_;
     Sky skyBuilt_{};
 
