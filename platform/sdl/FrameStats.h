@@ -9,6 +9,7 @@ struct FrameStats {
     int64_t triangles = 0;
     int objects = 0;  // mesh instances drawn
     int culled = 0;
+    int placed = 0;           // renderers whose placement was worked out afresh (they moved)
     int uploads = 0;          // meshes and pictures sent to the GPU
     int64_t uploadBytes = 0;  // all data sent: meshes, pictures, instances, widgets
     // Renderers in view that the frame had no room for (none should be).

@@ -32,6 +32,8 @@ constexpr size_t kMergeInstances = 4;
 constexpr size_t kMaxInstances = 4096;
 // Parts of one merged batch (the shader's uParts holds three rows each).
 constexpr size_t kMaxParts = 60;
+// Renderers whose placement is kept, past which the list starts afresh.
+constexpr size_t kMaxPlaced = 16384;
 }  // namespace
 
 WorldPass::~WorldPass() {
@@ -104,6 +106,8 @@ bool WorldPass::Init(GpuCache& cache, std::string& error) {
     frame_ = 0;
 
     instances_.reserve(kMaxInstances);
+    placed_.clear();
+    placed_.reserve(kMaxPlaced);
     order_.reserve(kMaxInstances);
     staging_.reserve(kMaxInstances * kInstanceFloats);
     sparkStaging_.resize(kSparkRoom * kSparkFloats);
@@ -214,28 +218,41 @@ void WorldPass::Collect(eng::MeshRenderer& r) {
     GpuMesh* mesh = cache_->Resolve(r.mesh);
     if (!mesh) return;
 
+    // What the transform gives is worked out again only when it moved (or
+    // the mesh changed): its placement rows and bounding sphere.
     const eng::Transform& t = o.transform();
-    const Vec3 p = t.position(), s = t.lossyScale();
-    const eng::Quat q = t.rotation();
-    const Vec3 cx = q.Rotate({1, 0, 0}) * s.x, cy = q.Rotate({0, 1, 0}) * s.y,
-               cz = q.Rotate({0, 0, 1}) * s.z;
+    const uint64_t serial = t.placementSerial();
+    if (r.backendSlot >= placed_.size() || placed_[r.backendSlot].owner != &r) {
+        if (placed_.size() >= kMaxPlaced) {
+            // Slots of renderers long gone: start afresh.
+            placed_.clear();
+        }
+        r.backendSlot = static_cast<uint32_t>(placed_.size());
+        placed_.push_back({&r, nullptr, 0, {}, {}, 0});
+    }
+    Placed& pl = placed_[r.backendSlot];
+    if (pl.serial != serial || pl.mesh != mesh) {
+        const Vec3 p = t.position(), s = t.lossyScale();
+        const eng::Quat q = t.rotation();
+        const Vec3 cx = q.Rotate({1, 0, 0}) * s.x, cy = q.Rotate({0, 1, 0}) * s.y,
+                   cz = q.Rotate({0, 0, 1}) * s.z;
+        const float rows[12] = {cx.x, cy.x, cz.x, p.x,  cx.y, cy.y,
+                                cz.y, p.y,  cx.z, cy.z, cz.z, p.z};
+        std::memcpy(pl.rows, rows, sizeof rows);
+        pl.center = p + cx * mesh->center.x + cy * mesh->center.y + cz * mesh->center.z;
+        pl.radius = mesh->radius * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+        pl.serial = serial;
+        pl.mesh = mesh;
+        ++stats_->placed;
+    }
     // Cull by the bounding sphere, bent the way the shader bends it.
-    const Vec3 wc = p + cx * mesh->center.x + cy * mesh->center.y + cz * mesh->center.z;
-    const float scale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
-    const float radius = mesh->radius * scale;
-    const Vec3 d = wc - basis_.position;
+    const float radius = pl.radius;
+    const Vec3 d = pl.center - basis_.position;
     float vx = eng::Dot(d, basis_.right), vy = eng::Dot(d, basis_.up),
           vz = eng::Dot(d, basis_.forward);
     const eng::Material* mat = r.sharedMaterial.get();
-    eng::Vec4 bend{};
-    bool own = false;
-    if (mat) {
-        auto it = mat->vectors.find(std::string_view("_QOffset"));
-        if (it != mat->vectors.end()) {
-            bend = it->second;
-            own = true;
-        }
-    }
+    const bool own = mat && mat->hasBend;
+    const eng::Vec4 bend = own ? mat->bend : eng::Vec4{};
     const eng::Vec4 b = own ? bend : sceneBend_;
     const float ahead = std::max(vz, 0.0f);
     vx += b.x * ahead * ahead;
@@ -261,8 +278,7 @@ void WorldPass::Collect(eng::MeshRenderer& r) {
     in.ownBend = own;
     in.transparent = color.a < 0.999f || (tex && tex->hasAlpha);
     in.depth = vz;
-    const float rows[12] = {cx.x, cy.x, cz.x, p.x, cx.y, cy.y, cz.y, p.y, cx.z, cy.z, cz.z, p.z};
-    std::memcpy(in.data, rows, sizeof rows);
+    std::memcpy(in.data, pl.rows, sizeof pl.rows);
     in.data[12] = color.r;
     in.data[13] = color.g;
     in.data[14] = color.b;

@@ -100,6 +100,18 @@ class WorldPass {
     // the spark program's.
     std::vector<UniformValue> uniforms_, sparkUniforms_;
 
+    // What each renderer's transform gave when last read (the renderer
+    // keeps its index), redone only when the transform's placement changed.
+    struct Placed {
+        const eng::MeshRenderer* owner;
+        const GpuMesh* mesh;
+        uint64_t serial;
+        eng::Vec3 center;  // of the bounding sphere, in the world
+        float rows[12];
+        float radius;
+    };
+    std::vector<Placed> placed_;
+
     // Per-frame scratch, kept between frames.
     std::vector<Instance> instances_;
     std::vector<uint32_t> order_;

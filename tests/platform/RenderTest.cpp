@@ -341,6 +341,25 @@ TEST_F(RenderTest, AStillScreenSendsNothingToTheGpu) {
     }
 }
 
+TEST_F(RenderTest, OnlyRenderersThatMovedArePlacedAfresh) {
+    h_.Run("frames 10");
+    h_.Draw(true, false);
+    h_.Draw(true, false);
+    EXPECT_EQ(h_.stats().placed, 0) << "nothing moved between the two";
+    EXPECT_GT(h_.stats().objects, 0);
+    // One object moved: it alone is worked out again, and drawn where it went.
+    eng::GameObject* moved = nullptr;
+    h_.world().ForEachObject([&](eng::GameObject& o) {
+        if (!moved && o.activeInHierarchy() && o.GetComponent<eng::MeshRenderer>() &&
+            o.transform().childCount() == 0)
+            moved = &o;
+    });
+    ASSERT_NE(moved, nullptr);
+    moved->transform().SetLocalPosition(moved->transform().localPosition() + eng::Vec3{0, 0.5f, 0});
+    h_.Draw(true, false);
+    EXPECT_EQ(h_.stats().placed, 1);
+}
+
 TEST_F(RenderTest, RenderersPastTheFramesRoomAreCountedAsDropped) {
     h_.Run("frames 2");
     h_.Draw(true, false);
