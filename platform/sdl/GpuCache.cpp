@@ -8,6 +8,7 @@
 
 #include "engine/render/RenderData.h"
 #include "engine/render/Resources.h"
+#include "engine/render/Sky.h"
 #include "platform/sdl/Font.h"
 #include "platform/sdl/GlMath.h"
 
@@ -36,6 +37,28 @@ void GpuCache::Init() {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
 
+    // Fine enough that sampling the nearest texel misses the smooth edge by
+    // a level or two of 255.
+    constexpr int kRampW = 256, kRampH = 64;
+    std::vector<uint8_t> ramp(static_cast<size_t>(kRampW * kRampH * 4));
+    for (int j = 0; j < kRampH; ++j)
+        for (int i = 0; i < kRampW; ++i) {
+            const float density = (static_cast<float>(i) + 0.5f) / kRampW;
+            const float whiteness = (static_cast<float>(j) + 0.5f) / kRampH;
+            const uint8_t v = UnitToByte(1 - eng::CloudCover(density) * whiteness);
+            uint8_t* px = &ramp[static_cast<size_t>((j * kRampW + i) * 4)];
+            px[0] = px[1] = px[2] = v;
+            px[3] = 255;
+        }
+    glGenTextures(1, &cloudRamp_);
+    gl_.BindTexture(0, cloudRamp_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kRampW, kRampH, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 ramp.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
     glGenTextures(1, &font_);
     gl_.BindTexture(0, font_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::kAtlasSize, Font::kAtlasSize, 0, GL_RED,
@@ -52,11 +75,11 @@ void GpuCache::Release() {
         glDeleteBuffers(1, &m->ibo);
     }
     for (auto& [k, t] : textureSlots_) glDeleteTextures(1, &t->gpu.id);
-    if (white_ || smoothWhite_ || font_) {
-        unsigned textures[] = {white_, smoothWhite_, font_};
-        glDeleteTextures(3, textures);
+    if (white_ || smoothWhite_ || font_ || cloudRamp_) {
+        unsigned textures[] = {white_, smoothWhite_, font_, cloudRamp_};
+        glDeleteTextures(4, textures);
     }
-    white_ = smoothWhite_ = font_ = 0;
+    white_ = smoothWhite_ = font_ = cloudRamp_ = 0;
     gl_.Forget();
     meshes_.clear();
     meshSlots_.clear();

@@ -75,6 +75,9 @@ class GpuCache {
     GpuTexture* TextureFor(const std::shared_ptr<eng::Texture>& tex);
     unsigned whiteTexture() const { return white_; }
     unsigned smoothWhiteTexture() const { return smoothWhite_; }
+    // The sky's picture: at (density, whiteness) 1 less the white a cloud
+    // shows there, sampled like the palettes.
+    unsigned cloudRampTexture() const { return cloudRamp_; }
 
     // The glyph atlas, with the rows `font` made since the last call.
     unsigned fontTexture() const { return font_; }
@@ -97,7 +100,7 @@ class GpuCache {
 
     FrameStats* stats_ = nullptr;
     GlState gl_;
-    unsigned white_ = 0, smoothWhite_ = 0, font_ = 0;
+    unsigned white_ = 0, smoothWhite_ = 0, font_ = 0, cloudRamp_ = 0;
     std::unordered_map<const eng::Mesh*, std::unique_ptr<MeshSlot>> meshSlots_;
     std::unordered_map<std::string, GpuMesh*> namedMeshes_;
     std::vector<std::unique_ptr<GpuMesh>> meshes_;

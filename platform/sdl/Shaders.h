@@ -6,7 +6,8 @@ namespace sdl::shaders {
 // The material shader: instanced, curved world, light, ambient, linear fog.
 // The light and the fog's ramp are worked out per vertex (the faces are
 // flat or finely divided, so the picture is the same), leaving the pixels a
-// texture read, the fog's mix and the clouds' edge.
+// texture read and the fog's mix; the clouds' soft edge is read from a
+// picture too.
 inline constexpr const char* kWorldVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -75,14 +76,13 @@ in vec4 vColor;
 in float vFog;
 uniform sampler2D uTex;
 uniform vec3 uFogColor;
-// 1 for the sky: white where the cloud density in uv.x passes its edge, as
-// much as uv.y says.
+// 1 for the sky, whose picture is the clouds' ramp: 1 less the white that
+// the cloud density in uv.x and the whiteness in uv.y give.
 uniform highp float uSky;
 out vec4 fragColor;
 void main() {
     vec4 t = texture(uTex, vUv);
-    vec3 c = vColor.rgb * t.rgb;
-    c = mix(c, vec3(1.0), uSky * smoothstep(0.55, 0.8, vUv.x) * vUv.y);
+    vec3 c = vColor.rgb * t.rgb + uSky * (1.0 - t.r);
     fragColor = vec4(mix(c, uFogColor, clamp(vFog, 0.0, 1.0)), vColor.a * t.a);
 }
 )";

@@ -631,7 +631,7 @@ void WorldPass::DrawSky(const Sky& sky) {
     const float skyOn = 1, skyOff = 0;
     SetUniform(uniforms_, u_.sky, &skyOn, 1);
     SetUniform(uniforms_, u_.merged, &skyOff, 1);
-    gl.BindTexture(0, cache_->whiteTexture());
+    gl.BindTexture(0, cache_->cloudRampTexture());
     gl.Switch(GlState::kCullFace, false);
     // Only the clouds near the view, in as few draws as their runs in the
     // index list allow (a camera looking steeply up or down sees them all),
