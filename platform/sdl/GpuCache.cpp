@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <utility>
 
@@ -111,6 +112,58 @@ void PointInstanceAttributes(GlState& gl, unsigned buffer) {
     }
 }
 
+namespace {
+// Long enough along z, and large enough, to be drawn by runs.
+constexpr float kChunkedLength = 60;
+constexpr float kChunkLength = 7.5f;
+}  // namespace
+
+std::vector<uint32_t> GpuCache::Chunked(const eng::Mesh& m, float z0, float z1, GpuMesh& g) {
+    const size_t triangles = m.indices.size() / 3;
+    if (z1 - z0 < kChunkedLength || m.vertices.size() <= GpuMesh::kMergeVertices) return m.indices;
+    // The triangles by the middle of their z, in runs of kChunkLength.
+    auto mid = [&](size_t t) {
+        float lo = m.vertices[m.indices[t * 3]].z, hi = lo;
+        for (size_t k = 1; k < 3; ++k) {
+            const float z = m.vertices[m.indices[t * 3 + k]].z;
+            lo = std::min(lo, z);
+            hi = std::max(hi, z);
+        }
+        return (lo + hi) * 0.5f;
+    };
+    std::vector<uint32_t> order(triangles);
+    std::vector<float> mids(triangles);
+    for (size_t t = 0; t < triangles; ++t) {
+        order[t] = static_cast<uint32_t>(t);
+        mids[t] = mid(t);
+    }
+    // Stable: triangles of one run keep the order they were made in.
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b) { return mids[a] < mids[b]; });
+    std::vector<uint32_t> out;
+    out.reserve(m.indices.size());
+    size_t t = 0;
+    while (t < triangles) {
+        const float end =
+            z0 + kChunkLength * (std::floor((mids[order[t]] - z0) / kChunkLength) + 1);
+        GpuMesh::Chunk c{static_cast<uint32_t>(out.size()), 0, {}, {}};
+        Vec3 lo = m.vertices[m.indices[order[t] * 3]], hi = lo;
+        for (; t < triangles && mids[order[t]] < end; ++t)
+            for (size_t k = 0; k < 3; ++k) {
+                const uint32_t v = m.indices[order[t] * 3 + k];
+                out.push_back(v);
+                const Vec3& p = m.vertices[v];
+                lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+                hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+            }
+        c.indexCount = static_cast<uint32_t>(out.size()) - c.firstIndex;
+        c.center = (lo + hi) * 0.5f;
+        c.half = (hi - lo) * 0.5f;
+        g.chunks.push_back(c);
+    }
+    return out;
+}
+
 GpuMesh* GpuCache::Upload(const eng::Mesh& m) {
     if (m.vertices.empty() || m.indices.empty()) return nullptr;
     auto g = std::make_unique<GpuMesh>();
@@ -146,6 +199,7 @@ GpuMesh* GpuCache::Upload(const eng::Mesh& m) {
     g->center = (lo + hi) * 0.5f;
     g->radius = (hi - lo).magnitude() * 0.5f;
     g->indexCount = static_cast<int>(m.indices.size());
+    const std::vector<uint32_t> indices = Chunked(m, lo.z, hi.z, *g);
     // The element buffer belongs to the bound vertex array: none is bound.
     gl_.BindVertexArray(0);
     glGenBuffers(1, &g->vbo);
@@ -156,16 +210,16 @@ GpuMesh* GpuCache::Upload(const eng::Mesh& m) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g->ibo);
     size_t bytes = n * sizeof(V);
     if (n <= 65536) {
-        const std::vector<uint16_t> shorts(m.indices.begin(), m.indices.end());
+        const std::vector<uint16_t> shorts(indices.begin(), indices.end());
         g->indexType = GL_UNSIGNED_SHORT;
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shorts.size() * 2),
                      shorts.data(), GL_STATIC_DRAW);
         bytes += shorts.size() * 2;
     } else {
         g->indexType = GL_UNSIGNED_INT;
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * 4),
-                     m.indices.data(), GL_STATIC_DRAW);
-        bytes += m.indices.size() * 4;
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4),
+                     indices.data(), GL_STATIC_DRAW);
+        bytes += indices.size() * 4;
     }
     meshes_.push_back(std::move(g));
     Counted();

@@ -40,6 +40,15 @@ struct GpuMesh {
     static constexpr size_t kMergeVertices = 2048;
     std::vector<float> vertices;
     std::vector<uint32_t> indices;
+    // A long mesh (a platform and its scenery) has its triangles in order
+    // along z, in runs with bounding boxes of their own (centre and half
+    // size), so that a view draws only the runs from the first that lies
+    // ahead of it to the last before its far end.
+    struct Chunk {
+        uint32_t firstIndex, indexCount;
+        eng::Vec3 center, half;
+    };
+    std::vector<Chunk> chunks;
 };
 
 struct GpuTexture {
@@ -94,6 +103,9 @@ class GpuCache {
         GpuTexture gpu;
     };
     GpuMesh* Upload(const eng::Mesh& mesh);
+    // The indices a long mesh is drawn from, its triangles in runs along z
+    // (`chunks`); any other mesh's as they are.
+    static std::vector<uint32_t> Chunked(const eng::Mesh& m, float z0, float z1, GpuMesh& g);
     void Counted() {
         if (stats_) ++stats_->uploads;
     }

@@ -210,6 +210,17 @@ void WorldPass::Warm() {
     gl.Switch(GlState::kDepthTest, false);
 }
 
+bool WorldPass::InView(float vx, float vy, float vz, float radius, const eng::Vec4& bend) const {
+    // The sphere's centre in the view, bent the way the shader bends it.
+    const float ahead = std::max(vz, 0.0f);
+    vx += bend.x * ahead * ahead;
+    vy += bend.y * ahead * ahead;
+    const float side = std::sqrt(1 + tanX_ * tanX_), up = std::sqrt(1 + tanY_ * tanY_);
+    return !(vz + radius < 0.05f || vz - radius > cullFar_ ||
+             (std::fabs(vx) - vz * tanX_) / side > radius ||
+             (std::fabs(vy) - vz * tanY_) / up > radius);
+}
+
 void WorldPass::Collect(eng::MeshRenderer& r) {
     eng::GameObject& o = r.gameObject();
     if (o.destroyPending()) return;
@@ -254,15 +265,41 @@ void WorldPass::Collect(eng::MeshRenderer& r) {
     const bool own = mat && mat->hasBend;
     const eng::Vec4 bend = own ? mat->bend : eng::Vec4{};
     const eng::Vec4 b = own ? bend : sceneBend_;
-    const float ahead = std::max(vz, 0.0f);
-    vx += b.x * ahead * ahead;
-    vy += b.y * ahead * ahead;
-    const float side = std::sqrt(1 + tanX_ * tanX_), up = std::sqrt(1 + tanY_ * tanY_);
-    if (vz + radius < 0.05f || vz - radius > cullFar_ ||
-        (std::fabs(vx) - vz * tanX_) / side > radius ||
-        (std::fabs(vy) - vz * tanY_) / up > radius) {
+    if (!InView(vx, vy, vz, radius, b)) {
         ++stats_->culled;
         return;
+    }
+    // A long mesh: the runs of its triangles from the first that reaches
+    // ahead of the camera to the last that starts before the far end (the
+    // bend moves nothing along the view, so depth alone tells).
+    uint32_t first = 0, count = static_cast<uint32_t>(mesh->indexCount);
+    if (!mesh->chunks.empty()) {
+        const float* rows = pl.rows;
+        const Vec3 f = basis_.forward;
+        // The view's forward axis in the mesh's frame (through the rows),
+        // and the depth of the mesh's origin.
+        const Vec3 fm{rows[0] * f.x + rows[4] * f.y + rows[8] * f.z,
+                      rows[1] * f.x + rows[5] * f.y + rows[9] * f.z,
+                      rows[2] * f.x + rows[6] * f.y + rows[10] * f.z};
+        const Vec3 origin{rows[3], rows[7], rows[11]};
+        const float depth0 = eng::Dot(origin - basis_.position, f);
+        int lo = -1, hi = -1;
+        for (size_t k = 0; k < mesh->chunks.size(); ++k) {
+            const GpuMesh::Chunk& c = mesh->chunks[k];
+            const float mid = depth0 + eng::Dot(c.center, fm);
+            const float reach = std::fabs(fm.x) * c.half.x + std::fabs(fm.y) * c.half.y +
+                                std::fabs(fm.z) * c.half.z;
+            if (mid + reach < 0.05f || mid - reach > cullFar_) continue;
+            if (lo < 0) lo = static_cast<int>(k);
+            hi = static_cast<int>(k);
+        }
+        if (lo < 0) {
+            ++stats_->culled;
+            return;
+        }
+        first = mesh->chunks[static_cast<size_t>(lo)].firstIndex;
+        const GpuMesh::Chunk& last = mesh->chunks[static_cast<size_t>(hi)];
+        count = last.firstIndex + last.indexCount - first;
     }
     if (instances_.size() == kMaxInstances) {
         ++stats_->dropped;
@@ -278,6 +315,8 @@ void WorldPass::Collect(eng::MeshRenderer& r) {
     in.ownBend = own;
     in.transparent = color.a < 0.999f || (tex && tex->hasAlpha);
     in.depth = vz;
+    in.first = first;
+    in.count = count;
     std::memcpy(in.data, pl.rows, sizeof pl.rows);
     in.data[12] = color.r;
     in.data[13] = color.g;
@@ -307,6 +346,8 @@ void WorldPass::Gather(eng::World& world, const eng::Camera& cam) {
         if (x.transparent != y.transparent) return y.transparent;
         if (x.transparent && x.depth != y.depth) return x.depth > y.depth;
         if (x.mesh != y.mesh) return x.mesh < y.mesh;
+        if (x.first != y.first) return x.first < y.first;
+        if (x.count != y.count) return x.count < y.count;
         if (x.texture != y.texture) return x.texture < y.texture;
         if (x.bend.y != y.bend.y) return x.bend.y < y.bend.y;
         if (x.bend.x != y.bend.x) return x.bend.x < y.bend.x;
@@ -398,8 +439,8 @@ void WorldPass::DrawBatches(bool transparent) {
         size_t j = i + 1;
         while (j < n) {
             const Instance& o = instances_[order_[j]];
-            if (o.transparent != transparent || o.mesh != first.mesh ||
-                o.texture != first.texture || !(o.bend == first.bend))
+            if (o.transparent != transparent || o.mesh != first.mesh || o.first != first.first ||
+                o.count != first.count || o.texture != first.texture || !(o.bend == first.bend))
                 break;
             ++j;
         }
@@ -474,11 +515,14 @@ void WorldPass::DrawGroup(size_t i, size_t j) {
     }
     Look(first.texture, first.bend, false);
     const GLsizei count = static_cast<GLsizei>(j - i);
-    glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, m->indexType, nullptr, count);
+    const size_t indexSize = m->indexType == GL_UNSIGNED_SHORT ? 2 : 4;
+    glDrawElementsInstanced(
+        GL_TRIANGLES, static_cast<GLsizei>(first.count), m->indexType,
+        reinterpret_cast<void*>(static_cast<uintptr_t>(first.first) * indexSize), count);
     ++stats_->drawCalls;
     ++stats_->worldDraws;
-    stats_->triangles += static_cast<int64_t>(m->indexCount / 3) * count;
-    stats_->worldTriangles += static_cast<int64_t>(m->indexCount / 3) * count;
+    stats_->triangles += static_cast<int64_t>(first.count / 3) * count;
+    stats_->worldTriangles += static_cast<int64_t>(first.count / 3) * count;
     stats_->objects += count;
 }
 

@@ -60,12 +60,16 @@ class WorldPass {
         bool ownBend;
         bool transparent;
         float depth;
-        float data[16];  // three rows of the model matrix, then the colour
+        uint32_t first, count;  // the indices drawn (a long mesh's runs in view)
+        float data[16];         // three rows of the model matrix, then the colour
     };
 
     // The renderers in view, in the order they are drawn.
     void Gather(eng::World& world, const eng::Camera& camera);
     void Collect(eng::MeshRenderer& r);
+    // A bounding sphere at (vx, vy, vz) in the view, of `radius`, under
+    // `bend`, meets the view.
+    bool InView(float vx, float vy, float vz, float radius, const eng::Vec4& bend) const;
     void DrawBatches(bool transparent);
     // One instanced draw of order_[begin, end): one mesh, picture and bend.
     void DrawGroup(size_t begin, size_t end);

@@ -30,6 +30,9 @@ void Wheel(MeshBuilder& b, Vec3 at, float r, float width) {
 // One carriage: body along +z from z0 to z1, floor at `floor`; white parts
 // are tinted by the material (red or green carriages share this mesh).
 void Carriage(MeshBuilder& b, float z0, float z1) {
+    // Every view looks down on it and along +z: no bottoms, and only the
+    // end the runner meets has its details.
+    b.OpenBottom(true);
     const float w = 6, floor = 1.3f, top = 8.2f;
     const float len = z1 - z0, mid = (z0 + z1) / 2;
     // Contact shadow, bogies and wheels.
@@ -78,9 +81,9 @@ void Carriage(MeshBuilder& b, float z0, float z1) {
         }
     }
     // The front the runner meets: windscreen, lamps, number, bumper.
-    for (int end = 0; end < 2; ++end) {
-        const float z = end ? z1 + 0.04f : z0 - 0.04f;
-        const float s = end ? 1.0f : -1.0f;
+    {
+        const float z = z0 - 0.04f;
+        const float s = -1.0f;
         b.Paint(kGlass);
         b.Box({-1.4f, 6.0f, z}, {2.4f, 2.2f, 0.08f});
         b.Box({1.4f, 6.0f, z}, {2.4f, 2.2f, 0.08f});
@@ -97,6 +100,7 @@ void Carriage(MeshBuilder& b, float z0, float z1) {
         b.Paint(kDarkSteel);
         b.Box({0, 1.5f, z + s * 0.2f}, {5.6f, 0.7f, 0.45f});
     }
+    b.OpenBottom(false);
 }
 
 std::shared_ptr<eng::Mesh> Train() {
@@ -133,6 +137,7 @@ void StripedBoard(MeshBuilder& b, float y, float height, float width, float z) {
 
 std::shared_ptr<eng::Mesh> SmallBarigade() {
     MeshBuilder b;
+    b.OpenBottom(true);  // it stands on the ground, seen from above
     const float z = 12.5f;
     b.Paint(kShadow);
     b.Box({0, 0.03f, z}, {6.4f, 0.06f, 1.6f});
@@ -151,6 +156,7 @@ std::shared_ptr<eng::Mesh> SmallBarigade() {
 
 std::shared_ptr<eng::Mesh> LargeBarigade() {
     MeshBuilder b;
+    b.OpenBottom(true);  // it stands on the ground, seen from above
     const float z = 12.5f;
     b.Paint(kShadow);
     b.Box({0, 0.03f, z}, {6.6f, 0.06f, 1.6f});
@@ -170,6 +176,7 @@ std::shared_ptr<eng::Mesh> LargeBarigade() {
 
 std::shared_ptr<eng::Mesh> Car() {
     MeshBuilder b;
+    b.OpenBottom(true);  // it stands on the ground, seen from above
     b.Paint(kShadow);
     b.Box({0, 0.03f, 4}, {5.4f, 0.06f, 8.4f});
     b.Paint({1, 1, 1, 1}, 1);
@@ -403,10 +410,13 @@ void Tower(MeshBuilder& b, Vec3 at, Vec3 size, Color wall) {
 }
 
 void Fence(MeshBuilder& b, float x) {
+    // Below every camera: nothing sees under it.
+    b.OpenBottom(true);
     b.Paint({0.92f, 0.9f, 0.85f, 1});
     for (float z = 2.5f; z < kLength; z += 5) b.Box({x, 0.9f, z}, {0.25f, 1.8f, 0.25f});
     b.Box({x, 1.4f, kLength / 2}, {0.12f, 0.22f, kLength});
     b.Box({x, 0.7f, kLength / 2}, {0.12f, 0.22f, kLength});
+    b.OpenBottom(false);
 }
 
 void Lamp(MeshBuilder& b, Vec3 at, bool right) {
