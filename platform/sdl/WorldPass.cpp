@@ -92,6 +92,7 @@ bool WorldPass::Init(GpuCache& cache, std::string& error) {
     gl_->BindArrayBuffer(identity_);
     glBufferData(GL_ARRAY_BUFFER, sizeof identity, identity, GL_STATIC_DRAW);
     groups_.reserve(256);
+    opaque_.reserve(256);
     members_.reserve(256);
     meshScratch_.reserve(256);
     rowScratch_.reserve(kMaxParts * 12);
@@ -433,25 +434,38 @@ void WorldPass::DrawBatches(bool transparent) {
     const size_t n = order_.size();
     while (i < n && instances_[order_[i]].transparent != transparent) ++i;
     groups_.clear();
+    opaque_.clear();
     while (i < n) {
         const Instance& first = instances_[order_[i]];
         if (first.transparent != transparent) break;
         size_t j = i + 1;
+        float nearest = first.depth;
         while (j < n) {
             const Instance& o = instances_[order_[j]];
             if (o.transparent != transparent || o.mesh != first.mesh || o.first != first.first ||
                 o.count != first.count || o.texture != first.texture || !(o.bend == first.bend))
                 break;
+            nearest = std::min(nearest, o.depth);
             ++j;
         }
         // See-through ones keep their far-to-near order, so only opaque ones merge.
-        if (merge_ && !transparent && !first.mesh->vertices.empty() && j - i <= kMergeInstances)
+        if (transparent)
+            DrawGroup(i, j);
+        else if (merge_ && !first.mesh->vertices.empty() && j - i <= kMergeInstances)
             groups_.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(j), false});
         else
-            DrawGroup(i, j);
+            opaque_.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(j), nearest});
         i = j;
     }
+    if (transparent) return;
+    // Opaque ones near to far, the merged figures (near the camera) first:
+    // what stands in front is drawn before what it hides, whose pixels the
+    // depth test then skips.
     if (!groups_.empty()) DrawMerged();
+    std::sort(opaque_.begin(), opaque_.end(), [](const Opaque& a, const Opaque& b) {
+        return a.nearest != b.nearest ? a.nearest < b.nearest : a.begin < b.begin;
+    });
+    for (const Opaque& o : opaque_) DrawGroup(o.begin, o.end);
 }
 
 WorldPass::Batch& WorldPass::BatchFor(const GpuMesh* mesh, unsigned texture) {

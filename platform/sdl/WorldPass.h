@@ -173,6 +173,12 @@ class WorldPass {
         bool taken;
     };
     std::vector<Group> groups_;
+    // Opaque instanced groups, drawn by the depth of their nearest instance.
+    struct Opaque {
+        uint32_t begin, end;
+        float nearest;
+    };
+    std::vector<Opaque> opaque_;
     std::vector<uint32_t> members_;  // groups of the merged batch being made
     std::vector<const GpuMesh*> meshScratch_;
     std::vector<float> colorScratch_, rowScratch_;
