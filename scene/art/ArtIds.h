@@ -12,27 +12,25 @@
 
 namespace scene::art {
 
-#define LANES_MESHES(X)                                                                           \
-    X(train)                                                                                      \
-    X(slantTrain)                                                                                 \
-    X(SmallBarigade)                                                                              \
-    X(LargeBarigade) X(car) X(coin) X(doubleCoin) X(magnet) X(jetPack) X(alphabet) X(platform)    \
-        X(scenery1) X(scenery2) X(scenery3) X(scenery4) X(girl_pelvis) X(girl_torso)              \
-            X(flight_torso) X(flame) X(girl_head) X(girl2_head) X(girl_pony) X(girl_arm)          \
-                X(girl_forearm) X(girl_thigh) X(girl_shin) X(chaser_pelvis) X(chaser_torso)       \
-                    X(chaser_head) X(chaser_arm) X(chaser_forearm) X(chaser_thigh) X(chaser_shin) \
-                        X(unicorn_body) X(unicorn_mane) X(unicorn_leg) X(blob_shadow)             \
-                            X(pauseBoard) X(podium) X(stage_rays) X(confetti)                     \
+#define LANES_MESHES(X)                                                                            \
+    X(train)                                                                                       \
+    X(slantTrain)                                                                                  \
+    X(SmallBarigade) X(LargeBarigade) X(car) X(coin) X(doubleCoin) X(magnet) X(jetPack)            \
+        X(alphabet) X(platform) X(scenery1) X(scenery2) X(scenery3) X(scenery4) X(girl_pelvis)     \
+            X(girl_torso) X(flight_torso) X(flame) X(girl_head) X(girl2_head) X(girl_pony)         \
+                X(girl_arm) X(girl_forearm) X(girl_thigh) X(girl_shin) X(chaser_pelvis)            \
+                    X(chaser_torso) X(chaser_head) X(chaser_arm) X(chaser_forearm) X(chaser_thigh) \
+                        X(chaser_shin) X(unicorn_body) X(unicorn_mane) X(unicorn_leg)              \
+                            X(blob_shadow) X(pauseBoard) X(podium) X(stage_rays) X(confetti)      \
                                 LANES_LETTER_MESHES(X)
 
 // The letter tiles of the daily word, one per letter.
-#define LANES_LETTER_MESHES(X)                                                                  \
-    X(alphabet_A)                                                                               \
-    X(alphabet_B) X(alphabet_C) X(alphabet_D) X(alphabet_E) X(alphabet_F) X(alphabet_G)         \
-        X(alphabet_H) X(alphabet_I) X(alphabet_J) X(alphabet_K) X(alphabet_L) X(alphabet_M)     \
-            X(alphabet_N) X(alphabet_O) X(alphabet_P) X(alphabet_Q) X(alphabet_R) X(alphabet_S) \
-                X(alphabet_T) X(alphabet_U) X(alphabet_V) X(alphabet_W) X(alphabet_X)           \
-                    X(alphabet_Y) X(alphabet_Z)
+#define LANES_LETTER_MESHES(X)                                                                 \
+    X(alphabet_A) X(alphabet_B) X(alphabet_C) X(alphabet_D) X(alphabet_E) X(alphabet_F)        \
+        X(alphabet_G) X(alphabet_H) X(alphabet_I) X(alphabet_J) X(alphabet_K) X(alphabet_L)    \
+            X(alphabet_M) X(alphabet_N) X(alphabet_O) X(alphabet_P) X(alphabet_Q)              \
+                X(alphabet_R) X(alphabet_S) X(alphabet_T) X(alphabet_U) X(alphabet_V)          \
+                    X(alphabet_W) X(alphabet_X) X(alphabet_Y) X(alphabet_Z)
 
 enum class MeshId : uint8_t {
 #define LANES_ID(n) n,
@@ -45,8 +43,7 @@ enum class MeshId : uint8_t {
 #define LANES_PICTURES(X)                                                                       \
     X(outfit0, "outfit0")                                                                       \
     X(outfit1, "outfit1")                                                                       \
-    X(outfit2, "outfit2")                                                                       \
-    X(outfit3, "outfit3") X(blob, "blob") X(title_banner, "title_banner")                       \
+    X(outfit2, "outfit2") X(outfit3, "outfit3") X(blob, "blob") X(title_banner, "title_banner") \
         X(vivoBanner, "主界面VIVO") X(icon_sound_on, "icon_sound_on")                           \
             X(icon_sound_off, "icon_sound_off") X(hint_up, "hint_up") X(hint_down, "hint_down") \
                 X(hint_sides, "hint_sides") X(icon_coin, "icon_coin")                           \
@@ -59,8 +56,7 @@ enum class PictureId : uint8_t {
 #undef LANES_ID
 };
 
-#define LANES_SOUNDS(X) \
-    X(bgm) X(click) X(coin) X(jump) X(highscore) X(slide) X(flight) X(letter) X(hit) X(death)
+#define LANES_SOUNDS(X) X(bgm) X(click) X(coin) X(jump) X(highscore) X(slide) X(flight) X(letter) X(hit) X(death)
 
 enum class SoundId : uint8_t {
 #define LANES_ID(n) n,

@@ -168,6 +168,7 @@ TEST(ScreenShapes, AButtonParkedOffTheScreenStaysUnseen) {
     }
 }
 
+
 // A screen or pop-up on a walk through the game: the script lines that bring
 // it up (from the stop before), what dims the window behind it ("Screen/Child",
 // shown objects; `opaque` when it hides the world instead), and the lines
@@ -199,7 +200,8 @@ const std::vector<Walk>& Walks() {
              {"characters", "call MenuManager.PushMenu CharacterSelection\nframes 2", nullptr,
               "call MenuManager.PopMenu\nframes 2"},
              {"store", "call MenuManager.PushMenu STORE\nframes 2", "Store", "", true},
-             {"store_coins", "call _StoreManagers.StoreShowCallBack\nframes 2", "Store/CoinOffers",
+             {"store_coins", "call _StoreManagers.StoreShowCallBack\nframes 2",
+              "Store/CoinOffers",
               "call _StoreManagers.CrossStoreShowCallBack\ncall MenuManager.PopMenu\nframes 2"},
              {"ride", "call MainMenuScreen.DoubleTapPowerCallBack\nframes 2",
               "DoubleTapCanvas/DoubleTapPopUp",
@@ -316,8 +318,7 @@ TEST(ScreenShapes, EveryShadeDimsTheWholeWindowToItsEdges) {
             SCOPED_TRACE(e.where);
             if (stop.opaque) {
                 EXPECT_GT(DifferingShare(up, bare, e.band), 0.9) << "the world shows at the edge";
-                EXPECT_GT(DifferingShare(up, bare, e.outer), 0.9)
-                    << "the last line shows the world";
+                EXPECT_GT(DifferingShare(up, bare, e.outer), 0.9) << "the last line shows the world";
                 continue;
             }
             EXPECT_GT(DimmedShare(up, bare, e.band), 0.9) << "a bright band at the edge";
@@ -373,8 +374,8 @@ TEST(ScreenShapes, EveryButtonShowsWholeInsideTheSafeAreaAndClearOfTheOthers) {
                         r.x + r.width <= safe.x + safe.width + kSlack &&
                         r.y + r.height <= safe.y + safe.height + kSlack)
                 << o.name << " at " << r.x << "," << r.y << " " << r.width << "x" << r.height
-                << " leaves the safe area " << safe.x << "," << safe.y << " " << safe.width << "x"
-                << safe.height;
+                << " leaves the safe area " << safe.x << "," << safe.y << " " << safe.width
+                << "x" << safe.height;
         });
         auto within = [](const eng::GameObject* inner, const eng::GameObject* outer) {
             for (const eng::Transform* t = &inner->transform(); t; t = t->parent())
@@ -384,7 +385,8 @@ TEST(ScreenShapes, EveryButtonShowsWholeInsideTheSafeAreaAndClearOfTheOthers) {
         for (size_t i = 0; i < buttons.size(); ++i)
             for (size_t j = i + 1; j < buttons.size(); ++j) {
                 const Shown &a = buttons[i], &b = buttons[j];
-                if (a.layer != b.layer || within(a.o, b.o) || within(b.o, a.o)) continue;
+                if (a.layer != b.layer || within(a.o, b.o) || within(b.o, a.o))
+                    continue;
                 EXPECT_FALSE(Overlap(a.r, b.r)) << a.o->name << " covers " << b.o->name;
             }
     });
@@ -447,8 +449,8 @@ TEST(ScreenShapes, TheStoreHeaderIsOneBandAcrossTheWindowAndUpBehindTheNotch) {
             const Picture::Px q = p.at(x, yy);
             EXPECT_TRUE(std::abs(q.r - first.r) <= 1 && std::abs(q.g - first.g) <= 1 &&
                         std::abs(q.b - first.b) <= 1)
-                << "a seam in the header at " << x << "," << yy << ": " << q.r << "," << q.g << ","
-                << q.b << " against " << first.r << "," << first.g << "," << first.b;
+                << "a seam in the header at " << x << "," << yy << ": " << q.r << "," << q.g
+                << "," << q.b << " against " << first.r << "," << first.g << "," << first.b;
         }
     }
 }
