@@ -19,10 +19,6 @@ layout(location = 6) in vec4 iRow2;
 layout(location = 7) in vec4 iColor;
 uniform mat4 uView;
 uniform mat4 uProj;
-// The sky's lens: turned with the camera but not moved, its depth past
-// every object.
-uniform mat4 uSkyView;
-uniform mat4 uSkyProj;
 uniform vec4 uBend;
 // A merged batch: each vertex's colour alpha names its part, placed by
 // three rows of uParts; the tint is in the colour already.
@@ -32,7 +28,7 @@ uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uFog;  // start, end, on
-// 1 for the sky: unlit, unbent, without fog, through its own lens.
+// 1 for the sky: unlit, unbent, without fog (its lens is set for it).
 uniform float uSky;
 out vec2 vUv;
 out vec4 vColor;
@@ -50,12 +46,11 @@ void main() {
     vec4 p = vec4(aPos, 1.0);
     vec3 w = vec3(dot(r0, p), dot(r1, p), dot(r2, p));
     vec3 n = normalize(vec3(dot(r0.xyz, aNormal), dot(r1.xyz, aNormal), dot(r2.xyz, aNormal)));
-    bool skyPass = uSky > 0.5;
-    vec4 v = (skyPass ? uSkyView : uView) * vec4(w, 1.0);
+    vec4 v = uView * vec4(w, 1.0);
     // The world bends away with the square of the distance ahead.
     float d = max(-v.z, 0.0);
     v.xyz += uBend.xyz * (d * d) * (1.0 - uSky);
-    gl_Position = (skyPass ? uSkyProj : uProj) * v;
+    gl_Position = uProj * v;
     vUv = aUv;
     float diffuse = max(dot(n, uLightDir), 0.0);
     float sky = 0.6 + 0.4 * n.y;

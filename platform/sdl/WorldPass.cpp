@@ -48,8 +48,6 @@ bool WorldPass::Init(GpuCache& cache, std::string& error) {
     auto loc = [](unsigned p, const char* n) { return glGetUniformLocation(p, n); };
     u_.view = loc(program_, "uView");
     u_.proj = loc(program_, "uProj");
-    u_.skyView = loc(program_, "uSkyView");
-    u_.skyProj = loc(program_, "uSkyProj");
     u_.bend = loc(program_, "uBend");
     u_.tex = loc(program_, "uTex");
     u_.lightDir = loc(program_, "uLightDir");
@@ -684,8 +682,8 @@ void WorldPass::DrawSky(const Sky& sky) {
     proj.at(2, 1) = 0;
     proj.at(2, 2) = kA;
     proj.at(2, 3) = kB;
-    SetUniform(uniforms_, u_.skyView, view.m, 16);
-    SetUniform(uniforms_, u_.skyProj, proj.m, 16);
+    SetUniform(uniforms_, u_.view, view.m, 16);
+    SetUniform(uniforms_, u_.proj, proj.m, 16);
     const float skyOn = 1, skyOff = 0;
     SetUniform(uniforms_, u_.sky, &skyOn, 1);
     SetUniform(uniforms_, u_.merged, &skyOff, 1);
@@ -748,6 +746,8 @@ void WorldPass::DrawSky(const Sky& sky) {
     }
     gl.Switch(GlState::kCullFace, true);
     SetUniform(uniforms_, u_.sky, &skyOff, 1);
+    SetUniform(uniforms_, u_.view, view_.m, 16);
+    SetUniform(uniforms_, u_.proj, proj_.m, 16);
 }
 
 void WorldPass::DrawSparks() {

@@ -96,8 +96,7 @@ class WorldPass {
     bool sparkFailed_ = false;
     unsigned sparkVao_ = 0, sparkQuad_ = 0, sparkBuffer_ = 0;
     struct {
-        int view, proj, skyView, skyProj, bend, tex, lightDir, lightColor, ambient, fogColor, fog,
-            sky, merged, parts;
+        int view, proj, bend, tex, lightDir, lightColor, ambient, fogColor, fog, sky, merged, parts;
         int sparkView, sparkProj, sparkBend;
     } u_{};
     // What each of the world program's uniforms holds (by location), and
