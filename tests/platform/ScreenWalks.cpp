@@ -53,6 +53,8 @@ const std::vector<Walk>& Walks() {
              {"store", "call MenuManager.PushMenu STORE\nframes 2", "Store", "", true},
              {"store_coins", "call _StoreManagers.StoreShowCallBack\nframes 2", "Store/CoinOffers",
               "call _StoreManagers.CrossStoreShowCallBack\ncall MenuManager.PopMenu\nframes 2"},
+             {"settings", "press SettingsButton\nframes 2", "SettingsPanel/Shade",
+              "press CloseSettingsButton\nframes 2"},
              {"ride_popup", "call MainMenuScreen.DoubleTapPowerCallBack\nframes 2",
               "DoubleTapCanvas/DoubleTapPopUp",
               "call DoubleTapPowerController.closeDoubleTapPopUp\nframes 2"},
@@ -70,6 +72,10 @@ const std::vector<Walk>& Walks() {
              // The back key's board, which the back key puts away again.
              {"pause_board", "key Escape\nwait 1", nullptr, "key Escape\nwait 1"},
              {"flight", "spawn JatPackPower 1 10\nwait 2", nullptr, ""},
+             {"pause_settings",
+              "call HudController.PauseCallBack\nwait 1\npress PauseSettingsButton\nframes 2",
+              "SettingsPanel/Shade",
+              "press CloseSettingsButton\nframes 2\ncall HudController.ResumeCallBack\nwait 1"},
          }},
         {"crash",
          {
