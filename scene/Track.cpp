@@ -10,6 +10,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/RenderData.h"
+#include "game/core/ContactKinds.h"
 #include "game/powerups/CoinScript.h"
 #include "game/progression/AlphabetsTouchHurdle.h"
 #include "game/runner/SetShaderOffsets.h"
@@ -113,7 +114,7 @@ void Hurdle(GameObject& o) {
 }
 
 void TrainPiece(eng::World& w, GameObject& t, MeshId mesh, const char* material, eng::Color color) {
-    t.tag = "Train";
+    t.tag = TagOf(ContactKind::Train);
     Look(t, mesh, material, color);
     const float mid = kCell / 2;
     Box(t, {0, kTrainHeight / 2, mid}, {kTrainBodyWidth, kTrainHeight, kTrainLength}, true);
@@ -123,7 +124,7 @@ void TrainPiece(eng::World& w, GameObject& t, MeshId mesh, const char* material,
     const Vec3 sideSize{kSideThickness, kTrainHeight, kTrainLength - 2};
     for (float x : {-sideX, sideX}) {
         GameObject& side = Child(w, t, x < 0 ? "Side Left" : "Side Right", {x, 0, 0});
-        side.tag = "Side Collider";
+        side.tag = TagOf(ContactKind::SideCollider);
         Box(side, {0, kTrainHeight / 2, mid}, sideSize, true);
     }
 }
@@ -149,7 +150,8 @@ GameObject& SlantTrain(eng::World& w) {
     });
 }
 
-GameObject& Barigade(eng::World& w, const char* name, MeshId look, float low, float top) {
+GameObject& Barigade(eng::World& w, ContactKind kind, MeshId look, float low, float top) {
+    const char* name = TagOf(kind);
     return Template(w, name, [&](GameObject& t) {
         t.tag = name;
         Look(t, look, std::string(art::Name(look)), {0.95f, 0.75f, 0.1f, 1});
@@ -160,17 +162,17 @@ GameObject& Barigade(eng::World& w, const char* name, MeshId look, float low, fl
 }
 
 GameObject& SmallBarigade(eng::World& w) {
-    return Barigade(w, "SmallBarigade", MeshId::SmallBarigade, 0, kSmallBarigadeTop);
+    return Barigade(w, ContactKind::SmallBarigade, MeshId::SmallBarigade, 0, kSmallBarigadeTop);
 }
 
 GameObject& LargeBarigade(eng::World& w) {
-    return Barigade(w, "LargeBarigade", MeshId::LargeBarigade, kLargeBarigadeLow,
+    return Barigade(w, ContactKind::LargeBarigade, MeshId::LargeBarigade, kLargeBarigadeLow,
                     kLargeBarigadeTop);
 }
 
 GameObject& Car(eng::World& w) {
     return Template(w, "Car", [&](GameObject& t) {
-        t.tag = "Car";
+        t.tag = TagOf(ContactKind::Car);
         Look(t, MeshId::car, "car", {0.2f, 0.3f, 0.8f, 1});
         Box(t, {0, 1.5f, 4}, {5, 3, 8}, true);
         Hurdle(t);
@@ -193,7 +195,7 @@ GameObject& MovingTrain(eng::World& w) {
 
 GameObject& Coin(eng::World& w) {
     return Template(w, "Coin", [&](GameObject& t) {
-        t.tag = "Coin";
+        t.tag = TagOf(ContactKind::Coin);
         t.layer = kCoinLayer;
         // Only the model spins: the volume stays put for the physics.
         GameObject& model = Child(w, t, "Model", {0, 0, 0});
@@ -225,20 +227,23 @@ GameObject& Pickup(eng::World& w, const char* name, const char* tag, MeshId mesh
 }
 
 GameObject& MagnetPower(eng::World& w) {
-    return Pickup(w, "MagnetPower", "MagnetPower", MeshId::magnet, {0.9f, 0.1f, 0.2f, 1});
+    return Pickup(w, "MagnetPower", TagOf(ContactKind::MagnetPower), MeshId::magnet,
+                  {0.9f, 0.1f, 0.2f, 1});
 }
 GameObject& JatPackPower(eng::World& w) {
-    return Pickup(w, "JatPackPower", "JatPackPower", MeshId::jetPack, {0.3f, 0.3f, 0.9f, 1});
+    return Pickup(w, "JatPackPower", TagOf(ContactKind::JatPackPower), MeshId::jetPack,
+                  {0.3f, 0.3f, 0.9f, 1});
 }
 GameObject& DoubleCoin(eng::World& w) {
-    return Pickup(w, "DoubleCoin", "DoubleCoin", MeshId::doubleCoin, {1, 0.6f, 0.1f, 1});
+    return Pickup(w, "DoubleCoin", TagOf(ContactKind::DoubleCoin), MeshId::doubleCoin,
+                  {1, 0.6f, 0.1f, 1});
 }
 // A letter tile: "Alphabet" shows a question mark, "Alphabet A" to
 // "Alphabet Z" their letter; every tile shares one material. The HUD names
 // each dropped letter after its place in the day's word.
 GameObject& AlphabetTile(eng::World& w, const char* name, MeshId mesh) {
     return Template(w, name, [&](GameObject& t) {
-        PickupParts(w, t, "alphabet", mesh, "alphabet", {0.9f, 0.9f, 0.9f, 1});
+        PickupParts(w, t, TagOf(ContactKind::Alphabet), mesh, "alphabet", {0.9f, 0.9f, 0.9f, 1});
         t.AddComponent<AlphabetsTouchHurdle>();
     });
 }
@@ -404,19 +409,9 @@ GameObject& LetterTemplate(eng::World& w, char letter) {
 }
 
 GameObject* FindSpawnTemplate(eng::World& w, std::string_view what) {
-    static const std::map<std::string_view, const char*, std::less<>> byTag = {
-        {"Coin", "Coin"},
-        {"MagnetPower", "MagnetPower"},
-        {"JatPackPower", "JatPackPower"},
-        {"DoubleCoin", "DoubleCoin"},
-        {"SmallBarigade", "SmallBarigade"},
-        {"LargeBarigade", "LargeBarigade"},
-        {"Train", "RedTrain"},
-        {"Car", "Car"},
-        {"alphabet", "Alphabet"},
-    };
-    auto it = byTag.find(what);
-    return it == byTag.end() ? nullptr : w.FindTemplate(it->second);
+    const ContactRow* contact = ContactByTag(what);
+    if (!contact || contact->spawnTemplate.empty()) return nullptr;
+    return w.FindTemplate(contact->spawnTemplate);
 }
 
 }  // namespace scene

@@ -160,6 +160,7 @@ class Transform {
 
   private:
     friend class World;
+    friend class ObjectStore;
     friend class GameObject;
     void Moved() {
         if (!dirty_) MarkDirty();
@@ -274,6 +275,11 @@ class Component {
         runs_ = on && !ticksPaused_;
     }
     friend class World;
+    friend class ObjectStore;
+    friend class TickLists;
+    friend class DelayedCalls;
+    friend class RoutineScheduler;
+    friend class MessageQueue;
     friend class GameObject;
     template <class T>
     friend class Ref;
@@ -328,6 +334,8 @@ class GameObject {
 
   private:
     friend class World;
+    friend class ObjectStore;
+    friend class MessageQueue;
     friend class Transform;
     explicit GameObject(World& w) : world_(&w) { transform_.owner_ = this; }
     World* world_;

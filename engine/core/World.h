@@ -1,36 +1,37 @@
 #pragma once
 // The world: every scene object, the frame loop, scenes, time, delayed calls,
 // routines and the services (preference store, clock, host) the game reads.
+// It is the one face the game and the platforms see; the work is done by its
+// parts, one job each: the object store, the tick lists, the delayed calls,
+// the routine scheduler, the message queue, the scene loader and frame time.
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/DelayedCalls.h"
+#include "engine/core/FrameTime.h"
 #include "engine/core/HostBridge.h"
 #include "engine/core/Input.h"
+#include "engine/core/MessageQueue.h"
 #include "engine/core/Object.h"
+#include "engine/core/ObjectStore.h"
 #include "engine/core/Routine.h"
+#include "engine/core/RoutineScheduler.h"
+#include "engine/core/SceneLoader.h"
+#include "engine/core/TickLists.h"
 
 namespace eng {
 
 class PrefStore;
 class DeviceClock;
+class World;
 
-struct TimeState {
-    double time = 0;  // scaled game time
-    double unscaledTime = 0;
-    float deltaTime = 0;  // scaled, clamped
-    float unscaledDeltaTime = 0;
-    float timeScale = 1;
-    float fixedDeltaTime = 0.02f;
-    float maximumDeltaTime = 1.0f / 3.0f;
-    int64_t frameCount = 0;
-    bool inFixedStep = false;
-    double fixedAccumulator = 0;
-};
+namespace detail {
+extern World* g_world;  // the current world
+}  // namespace detail
 
 // Hooks for engine systems (physics, animation, rendering) into the frame.
 class WorldSystem {
@@ -56,7 +57,7 @@ struct Services {
 
 class World {
   public:
-    using SceneBuilder = std::function<void(World&)>;
+    using SceneBuilder = SceneLoader::Builder;
 
     explicit World(Services services);
     ~World();  // tears down without lifecycle calls, as a process end would
@@ -64,24 +65,32 @@ class World {
     World& operator=(const World&) = delete;
 
     // The world components see through the static facades (Time, Input, ...).
-    static World* Current();
+    static World* Current() { return detail::g_world; }
 
     Services& services() { return services_; }
     TimeState& time() { return time_; }
     InputState& input() { return input_; }
 
     // Objects.
-    GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+    GameObject& CreateObject(std::string name, GameObject* parent = nullptr) {
+        return objects_.Create(std::move(name), parent);
+    }
     // A template: an object tree outside the scene, never ticked or found,
     // kept across scene loads, cloned by Instantiate.
-    GameObject& CreateTemplate(std::string name);
-    GameObject* FindTemplate(std::string_view name) const;
-    GameObject& Instantiate(const GameObject& original, GameObject* parent = nullptr);
-    GameObject& Instantiate(const GameObject& original, Vec3 position, Quat rotation);
-    void Destroy(GameObject& o);  // at the end of the frame
-    void Destroy(Component& c);
-    void DontDestroyOnLoad(GameObject& o);
-    bool IsPersistent(const GameObject& o) const;
+    GameObject& CreateTemplate(std::string name) {
+        return objects_.CreateTemplate(std::move(name));
+    }
+    GameObject* FindTemplate(std::string_view name) const { return objects_.FindTemplate(name); }
+    GameObject& Instantiate(const GameObject& original, GameObject* parent = nullptr) {
+        return objects_.Instantiate(original, parent);
+    }
+    GameObject& Instantiate(const GameObject& original, Vec3 position, Quat rotation) {
+        return objects_.Instantiate(original, position, rotation);
+    }
+    void Destroy(GameObject& o) { objects_.Destroy(o); }  // at the end of the frame
+    void Destroy(Component& c) { objects_.Destroy(c); }
+    void DontDestroyOnLoad(GameObject& o) { objects_.DontDestroyOnLoad(o); }
+    bool IsPersistent(const GameObject& o) const { return o.persistent_; }
 
     // Finds skip templates; the plain forms see active objects only.
     GameObject* Find(std::string_view name) const;
@@ -90,7 +99,7 @@ class World {
     int CountWithTag(std::string_view tag) const;
     template <class F>
     void ForEachActiveWithTag(std::string_view tag, F&& fn) const {
-        Traverse(
+        objects_.Traverse(
             [&](GameObject& o) {
                 if (!SkipForFind(o, false) && o.tag == tag) fn(o);
             },
@@ -105,30 +114,37 @@ class World {
     // then every template's tree when asked.
     void ForEachObject(const std::function<void(GameObject&)>& fn,
                        bool includeTemplates = false) const;
-    size_t objectCount() const { return liveObjects_; }
+    size_t objectCount() const { return objects_.liveCount(); }
     // Objects destroyed so far: a pointer kept to an object stays good while
     // this does not change.
-    uint64_t killCount() const { return kills_; }
+    uint64_t killCount() const { return objects_.kills(); }
     // Objects switched off so far (SetActive(false) on an active one): an
     // object seen active stays so while this does not change.
-    uint64_t switchOffCount() const { return switchOffs_; }
+    uint64_t switchOffCount() const { return objects_.switchOffs(); }
     // The root objects in scene order.
-    const std::vector<GameObject*>& roots() const { return roots_; }
+    const std::vector<GameObject*>& roots() const { return objects_.roots(); }
     // Changes when an object moves in the scene order (a re-parent, a sibling
     // move); creating and destroying objects keep everyone else's order.
-    uint64_t hierarchyVersion() const { return hierarchyVersion_; }
-    void NoteReordered() { ++hierarchyVersion_; }
+    uint64_t hierarchyVersion() const { return objects_.hierarchyVersion(); }
+    void NoteReordered() { objects_.NoteReordered(); }
 
     // Scenes.
-    void RegisterScene(int buildIndex, std::string name, SceneBuilder build);
+    void RegisterScene(int buildIndex, std::string name, SceneBuilder build) {
+        scenes_.Register(buildIndex, std::move(name), std::move(build));
+    }
     // Loads at the end of the current (or next) frame.
-    void LoadScene(int buildIndex);
+    void LoadScene(int buildIndex) {
+        // Never at once: the caller is usually a component of the scene that goes.
+        scenes_.Request(buildIndex);
+    }
     // Loads at once; for the app's first load, never from a component.
     void LoadSceneNow(int buildIndex);
     // Runs pending destructions now when no frame is running (tests, tools).
-    void FlushPendingDestroys();
-    int activeSceneIndex() const { return activeScene_; }
-    const std::string& activeSceneName() const;
+    void FlushPendingDestroys() {
+        if (!inFrame_) objects_.Flush();
+    }
+    int activeSceneIndex() const { return scenes_.active(); }
+    const std::string& activeSceneName() const { return scenes_.activeName(); }
 
     // One frame of `unscaledDt` seconds.
     void Step(float unscaledDt);
@@ -162,20 +178,37 @@ class World {
     void PostMessage(std::string objectName, std::string text) {
         PostMessageKey(std::move(objectName), MethodKeyOf<M>(), std::move(text));
     }
-    void PostMessageKey(std::string objectName, const MethodKey& key, std::string text);
-    bool PostMessage(std::string objectName, std::string method, std::string text);
+    void PostMessageKey(std::string objectName, const MethodKey& key, std::string text) {
+        messages_.PostKey(std::move(objectName), key, std::move(text));
+    }
+    bool PostMessage(std::string objectName, std::string method, std::string text) {
+        return messages_.Post(std::move(objectName), std::move(method), std::move(text), false);
+    }
     // A message from the host application: it reaches only operations
     // registered as the host's (ENG_HOST_METHOD); any other is an error line.
-    bool PostHostMessage(std::string objectName, std::string method, std::string text);
+    bool PostHostMessage(std::string objectName, std::string method, std::string text) {
+        return messages_.Post(std::move(objectName), std::move(method), std::move(text), true);
+    }
     // Calls the operation on every component of `o` that registered it (as
     // the host's, with `host`); false when none did.
-    bool SendMessage(GameObject& o, std::string_view method, const CallArg& arg, bool host = false);
-    bool SendMessage(GameObject& o, Invoker invoke, const CallArg& arg);
+    bool SendMessage(GameObject& o, std::string_view method, const CallArg& arg,
+                     bool host = false) {
+        return MessageQueue::Send(o, {method, nullptr, host}, arg);
+    }
+    bool SendMessage(GameObject& o, Invoker invoke, const CallArg& arg) {
+        return MessageQueue::Send(o, {{}, invoke, false}, arg);
+    }
     // Calls a registered operation; errors (unknown name, bad argument) are returned.
     // The name form is for names from outside (a script line).
-    bool CallMethod(Component& c, std::string_view method, const CallArg& arg, std::string* error);
-    bool CallMethod(Component& c, const MethodKey& key, const CallArg& arg, std::string* error);
-    bool CallMethod(Component& c, const MethodInfo& m, const CallArg& arg, std::string* error);
+    bool CallMethod(Component& c, std::string_view method, const CallArg& arg, std::string* error) {
+        return MessageQueue::Call(c, method, arg, error);
+    }
+    bool CallMethod(Component& c, const MethodKey& key, const CallArg& arg, std::string* error) {
+        return MessageQueue::Call(c, key, arg, error);
+    }
+    bool CallMethod(Component& c, const MethodInfo& m, const CallArg& arg, std::string* error) {
+        return MessageQueue::Call(c, m, arg, error);
+    }
 
     // The world owns its systems; they go after its objects.
     template <class T, class... Args>
@@ -208,160 +241,63 @@ class World {
     // Watched transforms (see Transform::Watch) that moved, or had a parent
     // move, since the last call; each once, with its placement read afresh.
     // `out` is reused as the next list's storage.
-    void TakeMovedTransforms(std::vector<Transform*>& out);
+    void TakeMovedTransforms(std::vector<Transform*>& out) { objects_.TakeMoved(out); }
 
     // Objects created inside a build scope wake (Awake/OnEnable) together when
     // the outermost scope closes, so that every object of a scene exists before
     // the first creation handler runs.
     class BuildScope {
       public:
-        explicit BuildScope(World& w) : w_(w) { ++w_.buildDepth_; }
-        ~BuildScope() { w_.EndBuild(); }
-        BuildScope(const BuildScope&) = delete;
-        BuildScope& operator=(const BuildScope&) = delete;
+        explicit BuildScope(World& w) : scope_(w.objects_) {}
 
       private:
-        World& w_;
+        ObjectStore::BuildScope scope_;
     };
 
     // Internals used by Component, GameObject and the references.
-    GameObject* ResolveObject(uint32_t index, uint32_t serial) const;
-    Component* ResolveComponent(uint32_t index, uint32_t serial) const;
-    void AttachComponent(GameObject& o, std::unique_ptr<Component> c);
-    void SetObjectActive(GameObject& o, bool on);
-    void SetObjectActiveRefresh(GameObject& o) { RefreshHierarchy(o); }
-    void QueueMoved(Transform& t) { moved_.push_back(&t); }
-    void DetachRoot(GameObject& o);
-    void AttachRoot(GameObject& o);
-    void SetComponentEnabled(Component& c, bool on);
-    void ScheduleCall(Component& c, const MethodKey& key, double delay, double rate);
+    GameObject* ResolveObject(uint32_t index, uint32_t serial) const {
+        return objects_.ResolveObject(index, serial);
+    }
+    Component* ResolveComponent(uint32_t index, uint32_t serial) const {
+        return objects_.ResolveComponent(index, serial);
+    }
+    void AttachComponent(GameObject& o, std::unique_ptr<Component> c) {
+        objects_.Attach(o, std::move(c));
+    }
+    void SetObjectActive(GameObject& o, bool on) { objects_.SetActive(o, on); }
+    void SetObjectActiveRefresh(GameObject& o) { objects_.Refresh(o); }
+    void QueueMoved(Transform& t) { objects_.QueueMoved(t); }
+    void DetachRoot(GameObject& o) { objects_.DetachRoot(o); }
+    void AttachRoot(GameObject& o) { objects_.AttachRoot(o); }
+    void SetComponentEnabled(Component& c, bool on) { objects_.SetEnabled(c, on); }
+    void ScheduleCall(Component& c, const MethodKey& key, double delay, double rate) {
+        calls_.Schedule(c, key, delay, rate);
+    }
     // A null `invoke` stands for every operation of the component.
-    void CancelCalls(const Component& c, Invoker invoke);
-    bool HasCalls(const Component& c, Invoker invoke) const;
-    RoutineId StartRoutine(Component& c, Routine r);
-    void StopRoutine(RoutineId id);
-    void StopRoutinesOf(const Component& c);
-    size_t pendingCallCount() const;
-    size_t routineCount() const;
+    void CancelCalls(const Component& c, Invoker invoke) { calls_.Cancel(c, invoke); }
+    bool HasCalls(const Component& c, Invoker invoke) const { return calls_.Has(c, invoke); }
+    RoutineId StartRoutine(Component& c, Routine r) { return routines_.Start(c, std::move(r)); }
+    void StopRoutine(RoutineId id) { routines_.Stop(id); }
+    void StopRoutinesOf(const Component& c) { routines_.StopOf(c); }
+    size_t pendingCallCount() const { return calls_.pending(); }
+    size_t routineCount() const { return routines_.count(); }
 
   private:
-    using ObjSlot = detail::ObjectSlot;
-    using CompSlot = detail::ComponentSlot;
-    struct TickEntry {
-        int order;
-        uint64_t seq;
-        Component* c;
-    };
-    struct DelayedCall {
-        double due;
-        uint64_t seq;
-        double rate;  // <= 0: once
-        uint32_t compIndex, compSerial;
-        const MethodInfo* method;  // null once cancelled
-    };
-    struct RoutineSlot {
-        Routine::Handle h;
-        uint32_t compIndex = 0, compSerial = 0;
-        RoutineId id = 0;
-        WaitRequest wait;
-        double resumeAt = 0;
-        int64_t resumeFrame = 0;
-        bool running = false;
-        bool stop = false;
-    };
-    struct Scene {
-        int index;
-        std::string name;
-        SceneBuilder build;
-    };
-    struct Message {
-        std::string object, method, text;
-        Invoker invoke = nullptr;  // set when named in code
-        bool host = false;         // from the host application
-    };
-
-    uint32_t AllocObjectSlot(GameObject* o);
-    // Points the inline reference lookups at this world's tables.
-    void PublishSlots() const;
-    uint32_t AllocComponentSlot(Component* c, uint32_t& serial);
-    GameObject& NewObject(std::string name, GameObject* parent, bool isTemplate);
-    void EndBuild();
-    void Wake(GameObject& o);
-    void SyncComponent(Component& c);
-    void RefreshHierarchy(GameObject& o);
-    void Enroll(Component& c);
-    void RunStarts();
-    void MergeTicks();
-    void Dispatch(std::vector<TickEntry>& list, void (Component::*fn)());
-    void RunDelayedCalls();
-    void RunRoutines();
-    void ArmRoutine(RoutineSlot& s);
-    void DeliverMessages();
-    void DeliverFocus(bool hasFocus);
-    void FlushDestroys();
-    void Kill(GameObject& o);
-    void Free(GameObject* o);
-    void CompactTicks();
     void DoLoadScene(int buildIndex);
+    void DeliverFocus(bool hasFocus);
     bool SkipForFind(const GameObject& o, bool includeInactive) const;
-    // Depth first from the roots in creation order; no allocation.
-    template <class F>
-    void Traverse(F&& fn, bool includeTemplates) const {
-        for (size_t i = 0; i < roots_.size(); ++i) VisitTree(*roots_[i], fn);
-        if (includeTemplates)
-            for (size_t i = 0; i < templates_.size(); ++i) VisitTree(*templates_[i], fn);
-    }
-    template <class F>
-    static void VisitTree(GameObject& o, F& fn) {
-        fn(o);
-        for (size_t i = 0; i < o.transform_.children_.size(); ++i)
-            VisitTree(*o.transform_.children_[i], fn);
-    }
-    GameObject& CloneTree(const GameObject& src, GameObject* parent);
     void ApplyOriginShift(Vec3 by);
 
     Services services_;
     TimeState time_;
     InputState input_;
-    std::vector<ObjSlot> objSlots_;
-    std::vector<uint32_t> objFree_;
-    std::vector<CompSlot> compSlots_;
-    std::vector<uint32_t> compFree_;
-    std::vector<GameObject*> roots_;
-    std::vector<GameObject*> templates_;
-    size_t liveObjects_ = 0;
-    uint64_t kills_ = 0;
-    uint64_t switchOffs_ = 0;
-    uint64_t hierarchyVersion_ = 0;
-    std::vector<Transform*> moved_;
-    uint64_t nextSeq_ = 1;
-
-    int buildDepth_ = 0;
-    std::vector<ObjectRef> buildQueue_;
-
-    std::vector<Ref<Component>> startQueue_, startBatch_;
-    std::vector<Component*> tickAdds_;
-    std::vector<TickEntry> updates_, lateUpdates_, fixedUpdates_;
-    std::vector<TickEntry> mergeScratch_;  // the new entries of one list, sorted
-    bool ticksDirty_ = false;
-
-    std::vector<DelayedCall> calls_;  // min-heap on (due, seq)
-    std::vector<DelayedCall> callBatch_;
-    size_t batchPos_ = 0;
-    size_t cancelledCalls_ = 0;  // entries of calls_ whose method was cleared
-    std::vector<RoutineSlot> routines_;
-    RoutineId nextRoutineId_ = 1;
-
-    std::vector<ObjectRef> destroyQueue_;
-    std::vector<Ref<Component>> componentDestroyQueue_;
-    std::vector<ObjectRef> objFlush_;  // the batch being destroyed
-    std::vector<Ref<Component>> compFlush_;
-    std::vector<GameObject*> freeList_;
-    std::vector<ObjectRef> sweepOwners_;
-
-    std::vector<Scene> scenes_;
-    int activeScene_ = -1;
-    int pendingScene_ = -1;
+    // The parts, each with one job; the store ends objects through the others.
+    TickLists ticks_;
+    DelayedCalls calls_{time_, objects_};
+    RoutineScheduler routines_{time_};
+    ObjectStore objects_{*this, ticks_, calls_, routines_};
+    MessageQueue messages_;
+    SceneLoader scenes_;
     bool inFrame_ = false;
 
     WorldOrigin origin_;
@@ -369,8 +305,6 @@ class World {
     Vec3 pendingShift_;
     bool shiftPending_ = false;
 
-    std::deque<Message> messages_;
-    std::vector<HostMessage> hostMessages_;  // kept for its capacity
     bool focused_ = true;
     bool quitRequested_ = false;
     std::vector<bool> focusChanges_;
@@ -391,7 +325,7 @@ class World {
 template <class T>
 T* World::FindObjectOfType(bool includeInactive) const {
     T* found = nullptr;
-    Traverse(
+    objects_.Traverse(
         [&](GameObject& o) {
             if (found || SkipForFind(o, includeInactive)) return;
             for (auto& c : o.components())
@@ -406,7 +340,7 @@ T* World::FindObjectOfType(bool includeInactive) const {
 
 template <class T>
 void World::FindObjectsOfType(std::vector<T*>& out, bool includeInactive) const {
-    Traverse(
+    objects_.Traverse(
         [&](GameObject& o) {
             if (SkipForFind(o, includeInactive)) return;
             for (auto& c : o.components())
@@ -415,19 +349,8 @@ void World::FindObjectsOfType(std::vector<T*>& out, bool includeInactive) const 
         false);
 }
 
-// Static facades over the current world, in the game's vocabulary.
-struct Time {
-    static float deltaTime();
-    static float unscaledDeltaTime();
-    static float time();
-    static double timeAsDouble();
-    static float unscaledTime();
-    static float timeScale();
-    static void SetTimeScale(float s);
-    static float fixedDeltaTime();
-    static int64_t frameCount();
-};
-
+// Static facades over the current world, in the game's vocabulary (Time is
+// with the frame time).
 struct Application {
     // Asks the front end to end the game after this frame.
     static void Quit();

@@ -188,7 +188,6 @@ void PhysicsWorld::ResolveBody(uint32_t id) {
 
 // ---------------------------------------------------------------- listing
 
-
 std::vector<uint32_t>& PhysicsWorld::Slab(int32_t s) {
     return slabs_[static_cast<uint32_t>(s) & (kSlabLists - 1)];
 }
@@ -477,14 +476,22 @@ void PhysicsWorld::Deliver(uint32_t self, uint32_t selfGen, uint32_t other, uint
 }
 
 bool PhysicsWorld::Touches(const Collider& c, std::initializer_list<std::string_view> tags) const {
+    return Touches(c, [&](std::string_view tag) {
+        for (std::string_view t : tags)
+            if (tag == t) return true;
+        return false;
+    });
+}
+
+bool PhysicsWorld::Touches(const Collider& c,
+                           const std::function<bool(std::string_view tag)>& tagMatches) const {
     if (!IsRegistered(c)) return false;
     const uint32_t id = c.proxy_.id;
     for (const Contact& k : contacts_) {
         if (k.a != id && k.b != id) continue;
         const Proxy& other = proxies_[k.a == id ? k.b : k.a];
         if (!other.collider || !Live(k.a == id ? k.b : k.a, other.gen)) continue;
-        for (std::string_view t : tags)
-            if (other.owner->tag == t) return true;
+        if (tagMatches(other.owner->tag)) return true;
     }
     return false;
 }

@@ -8,6 +8,7 @@
 // is read when it is switched on and again only when its transform (or one
 // above it) moves: volumes that stay put cost nothing per step.
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,9 @@ class PhysicsWorld : public WorldSystem {
     // move, swept, or the last step), a volume on an object with one of these
     // tags; reported or not: a muted body's contacts count too.
     bool Touches(const Collider& c, std::initializer_list<std::string_view> tags) const;
+    // The same for the tags `tagMatches` takes.
+    bool Touches(const Collider& c,
+                 const std::function<bool(std::string_view tag)>& tagMatches) const;
 
     // For the components.
     void Register(Collider& c);

@@ -4,6 +4,7 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/audio/SoundManager.h"
+#include "game/core/ContactKinds.h"
 #include "game/core/GameManager.h"
 #include "game/core/MenuManager.h"
 #include "game/core/RunState.h"
@@ -90,7 +91,11 @@ void GamePlayManager::Collider() {
             // (a train is up to four pieces long): the grace lasts until the
             // runner is clear of every obstacle.
             eng::PhysicsWorld* pw = world().GetSystem<eng::PhysicsWorld>();
-            if (pw && pw->Touches(*cc, {"Train", "SmallBarigade", "LargeBarigade", "Car"})) {
+            auto obstacle = [](std::string_view tag) {
+                const ContactRow* contact = ContactByTag(tag);
+                return contact && contact->obstacle;
+            };
+            if (pw && pw->Touches(*cc, obstacle)) {
                 Invoke<&GamePlayManager::Collider>(kGraceRecheck);
                 return;
             }

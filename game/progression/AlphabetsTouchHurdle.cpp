@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "engine/physics/Collider.h"
+#include "game/core/ContactKinds.h"
 
 ENG_DEFINE_COMPONENT(AlphabetsTouchHurdle) {}
 
 void AlphabetsTouchHurdle::OnTriggerEnter(eng::GameObject& other) {
-    if (!other.CompareTag("Train")) return;
+    if (!other.CompareTag(TagOf(ContactKind::Train))) return;
     float nose = std::numeric_limits<float>::infinity();
     for (const auto& c : other.components())
         if (c->GetType().IsA(eng::Collider::StaticType()) && c->isActiveAndEnabled()) {

@@ -32,23 +32,6 @@ PlayerCollisionDetector* PlayerCollisionDetector::Instance() {
     return eng::LookUpInstance(instance);
 }
 
-const std::map<std::string, ContactKind, std::less<>>& PlayerCollisionDetector::TagTable() {
-    using K = ContactKind;
-    static const std::map<std::string, ContactKind, std::less<>> table = {
-        {"Side Collider", K::SideCollider},
-        {"SmallBarigade", K::SmallBarigade},
-        {"LargeBarigade", K::LargeBarigade},
-        {"Train", K::Train},
-        {"Car", K::Car},
-        {"MagnetPower", K::MagnetPower},
-        {"JatPackPower", K::JatPackPower},
-        {"DoubleCoin", K::DoubleCoin},
-        {"Coin", K::Coin},
-        {"alphabet", K::Alphabet},
-    };
-    return table;
-}
-
 eng::Animation* PlayerCollisionDetector::PlayAnim() {
     if (eng::Animation* a = playAnim.get()) return a;
     PlayerScript* runner = PlayerScript::instance();
@@ -100,14 +83,14 @@ void PlayerCollisionDetector::TakePower(const TimedPower& row, eng::GameObject& 
 }
 
 void PlayerCollisionDetector::OnTriggerEnter(eng::GameObject& other) {
-    auto it = TagTable().find(other.tag);
-    if (it == TagTable().end()) return;
+    const ContactRow* contact = ContactByTag(other.tag);
+    if (!contact) return;
     PlayerScript* runner = PlayerScript::instance();
     PlayerPowerManager* power = PlayerPowerManager::instance();
     SoundManager* sound = SoundManager::Instance();
     const bool jetpack = power && power->isJetpackEnabled;
 
-    switch (it->second) {
+    switch (contact->kind) {
         case ContactKind::SideCollider:  // back into the lane the runner came from
             if (runner) runner->currentLane = runner->previousLane;
             break;

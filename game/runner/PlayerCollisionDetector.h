@@ -1,8 +1,7 @@
 #pragma once
-#include <map>
-#include <string>
 
 #include "engine/core/Object.h"
+#include "game/core/ContactKinds.h"
 
 namespace eng {
 class Animation;
@@ -11,20 +10,6 @@ class ParticleEmitter;
 
 struct TimedPower;
 
-// What the runner met, by the other object's tag.
-enum class ContactKind {
-    SideCollider,   // "Side Collider": the flank of a train
-    SmallBarigade,  // jumped over
-    LargeBarigade,  // rolled under
-    Train,
-    Car,
-    MagnetPower,
-    JatPackPower,
-    DoubleCoin,
-    Coin,
-    Alphabet,  // "alphabet": a letter of the day's word
-};
-
 // Judges every trigger contact of the runner by the other object's tag.
 class PlayerCollisionDetector : public eng::Component {
     ENG_COMPONENT(PlayerCollisionDetector, eng::Component)
@@ -32,9 +17,6 @@ class PlayerCollisionDetector : public eng::Component {
     static PlayerCollisionDetector* Instance();
 
     eng::Ref<eng::ParticleEmitter> coinPfx;
-
-    // Tag -> kind, built on the first contact and kept for the program's life.
-    static const std::map<std::string, ContactKind, std::less<>>& TagTable();
 
     void OnTriggerEnter(eng::GameObject& other) override;
     void StopCoinPfxEmition();

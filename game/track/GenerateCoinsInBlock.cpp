@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "game/core/ContactKinds.h"
 #include "game/core/RunTuning.h"
 #include "game/progression/AlphabetsTouchHurdle.h"
 #include "game/track/BlockManager.h"
@@ -82,14 +83,9 @@ ENG_DEFINE_COMPONENT(HurdleForCoins) {}
 
 void HurdleForCoins::OnTriggerEnter(eng::GameObject& other) {
     // A letter clears itself of a train (it goes in front of the nose).
-    if (CompareTag("Train") && other.GetComponent<AlphabetsTouchHurdle>()) return;
-    static constexpr const char* kPickups[] = {"Coin", "DoubleCoin", "JatPackPower", "MagnetPower",
-                                               "alphabet"};
-    for (const char* tag : kPickups)
-        if (other.CompareTag(tag)) {
-            other.SetActive(false);
-            return;
-        }
+    if (CompareTag(TagOf(ContactKind::Train)) && other.GetComponent<AlphabetsTouchHurdle>()) return;
+    if (const ContactRow* contact = ContactByTag(other.tag); contact && contact->pickup)
+        other.SetActive(false);
 }
 
 ENG_DEFINE_COMPONENT(PowerUpGenerator) {}

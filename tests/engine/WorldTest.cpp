@@ -246,6 +246,53 @@ TEST_F(WorldTest, DestroyIsDeferredAndReferencesReadAbsentAfter) {
     EXPECT_NE(ref.get(), &fresh);
 }
 
+// A component destroyed on its own ends as one on a destroyed object does:
+// switched back on before the frame's end, it still leaves the tick lists
+// with its object's other components ticking on.
+TEST_F(WorldTest, ADestroyedComponentNeverTicksAgain) {
+    struct Case {
+        const char* name;
+        void (*between)(Probe& doomed);
+        std::vector<std::string> ending;
+    };
+    const Case cases[] = {
+        {"left alone", [](Probe&) {}, {"d:OnDisable", "d:OnDestroy"}},
+        {"its object switched off and on",
+         [](Probe& d) {
+             d.gameObject().SetActive(false);
+             d.gameObject().SetActive(true);
+         },
+         {"d:OnDisable", "s:OnDisable", "d:OnEnable", "s:OnEnable", "d:OnDisable", "d:OnDestroy"}},
+        {"itself disabled and enabled",
+         [](Probe& d) {
+             d.SetEnabled(false);
+             d.SetEnabled(true);
+         },
+         {"d:OnDisable", "d:OnEnable", "d:OnDisable", "d:OnDestroy"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Probe* d = MakeProbe("d");
+        GameObject& o = d->gameObject();
+        o.AddComponent<Probe>()->label = "s";
+        eng::Ref<Probe> ref(d);
+        tw.Frames(1);
+        g_events.clear();
+        w().Destroy(*d);
+        c.between(*d);
+        w().FlushPendingDestroys();
+        EXPECT_EQ(g_events, c.ending);
+        EXPECT_FALSE(ref);
+        ASSERT_EQ(o.components().size(), 1u);
+        g_events.clear();
+        tw.Frames(2);
+        EXPECT_EQ(g_events, (std::vector<std::string>{"s:Update", "s:LateUpdate", "s:Update",
+                                                      "s:LateUpdate"}));
+        w().Destroy(o);
+        w().FlushPendingDestroys();
+    }
+}
+
 TEST_F(WorldTest, ReferencesFromAnEarlierWorldNeverResolve) {
     eng::ObjectRef old(w().CreateObject("old"));
     tw.world.reset();

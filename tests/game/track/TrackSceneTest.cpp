@@ -7,6 +7,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/RenderData.h"
+#include "game/core/ContactKinds.h"
 #include "game/powerups/CoinScript.h"
 #include "game/track/GenerateCoinsInBlock.h"
 #include "game/track/ObjectPooling.h"
@@ -82,6 +83,13 @@ TEST(TrackScene, SpawnTemplatesCarryTheTagTheyAreFoundBy) {
         EXPECT_TRUE(tmpl->isTemplate());
         EXPECT_EQ(tmpl->tag, tag);
         EXPECT_NE(tmpl->GetComponentInChildren<eng::MeshRenderer>(true), nullptr) << tag;
+    }
+    // Every kind the table offers to a script is there, tagged as the table says.
+    for (const ContactRow& row : kContacts) {
+        if (row.spawnTemplate.empty()) continue;
+        GameObject* tmpl = scene::FindSpawnTemplate(t.w, row.tag);
+        ASSERT_NE(tmpl, nullptr) << row.tag;
+        EXPECT_EQ(tmpl->tag, row.tag);
     }
     for (const char* unknown : {"coin", "Bogus", "", "Side Collider"})
         EXPECT_EQ(scene::FindSpawnTemplate(t.w, unknown), nullptr) << unknown;
