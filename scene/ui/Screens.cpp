@@ -404,7 +404,9 @@ BaseMenu* GameOverScreen(eng::World& w) {
     s.savemetotalCoinText->bold = true;
     s.savemetotalCoinText->alignment = eng::TextAnchor::MiddleLeft;
     MakeButton<&GameOverPannel::DisPanel>(w, offer, "AdButton", "WATCH AD", {0.5f, 0}, {0, 80},
-                                          {280, 80}, kBlue, &s);
+                                          {280, 80}, kBlue, &s)
+        .gameObject()
+        .AddComponent<AdvertOffer>();
 
     // The advert question stands over the offer behind a shade of its own, so
     // that the offer beneath does not show through it.
@@ -456,6 +458,7 @@ BaseMenu* GameOverScreen(eng::World& w) {
         MakeButton<&GameOverPannel::RewardedBtnClick2xCoin>(
             w, final, "Coin2XButton", "2X COINS", {0.5f, 0}, {0, 270}, {260, 70}, kOrange, &s)
             .gameObject());
+    s.Coin2XBtn->AddComponent<AdvertOffer>();
     s.videoAdsPopUp = Hidden(Rect(w, root, "VideoAdsPopUp", {0.5f, 0.5f}, {0, 0}, {300, 80}));
     s.rateUsPop = Hidden(Rect(w, root, "RateUs", {0.5f, 0.5f}, {0, 0}, {300, 80}));
     return &s;

@@ -19,6 +19,8 @@ ShapedGame::ShapedGame(const Shape& s, std::optional<eng::LocalDateTime> now) {
     o.safeArea.left = s.safeLeft;
     o.testBlocks = {"Empty"};
     o.now = now;
+    // A phone's host, which serves adverts: every offer is on the screens.
+    o.host = "VIVO";
     ok = h.StartGame(error, o);
 }
 
