@@ -353,6 +353,7 @@ struct SimDriver::Impl {
         }
         if (framesLeft > 0) --framesLeft;
         session->Frame(dt);
+        if (options.soundsMoveOn) eng::AudioSource::MoveAllOn(session->world(), dt);
         if (manualClock) manualClock->Advance(dt);
         if (options.recordLimit) {
             KeepLatest(log, options.recordLimit);
@@ -442,7 +443,8 @@ struct SimDriver::Impl {
         if (bgm)
             j["music"] = {{"volume", FloatJson(bgm->volume)},
                           {"muted", bgm->mute},
-                          {"clip", bgm->isPlaying() && bgm->clip ? bgm->clip->name : ""}};
+                          {"clip", bgm->isPlaying() && bgm->clip ? bgm->clip->name : ""},
+                          {"audible", eng::AudioSource::AnySounding(w)}};
         else
             j["music"] = nullptr;
         j["sounds"] = std::move(sounds);
@@ -515,8 +517,17 @@ struct SimDriver::Impl {
         json out = json::array();
         w.ForEachObject([&](eng::GameObject& o) {
             if (!o.activeInHierarchy()) return;
-            if (auto* t = o.GetComponent<eng::Text>())
-                out.push_back({{"name", o.name}, {"text", t->text}});
+            auto* t = o.GetComponent<eng::Text>();
+            if (!t) return;
+            eng::Rect r;
+            const bool placed = eng::EventSystem::ScreenRectOf(w, o, r);
+            const std::optional<float> px = eng::EventSystem::GlyphPixels(w, o);
+            out.push_back({{"name", o.name},
+                           {"text", t->text},
+                           {"rect", placed ? json::array({FloatJson(r.x), FloatJson(r.y),
+                                                          FloatJson(r.width), FloatJson(r.height)})
+                                           : json(nullptr)},
+                           {"px", px ? FloatJson(*px) : json(nullptr)}});
         });
         return out;
     }

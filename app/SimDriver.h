@@ -35,6 +35,9 @@ struct SimOptions {
     bool deviceClock = false;
     // Sounds played are kept for the next dump (off where nobody dumps them).
     bool recordSounds = true;
+    // No mixer plays the sounds, so the driver moves them on with the frames
+    // and they end as they would when heard (off where a mixer plays them).
+    bool soundsMoveOn = true;
     // At most this many log lines and host calls wait for the next dump (0: no
     // limit); a game that runs for hours between dumps keeps only the latest.
     size_t recordLimit = 0;

@@ -147,6 +147,7 @@ bool StartScript(WebGame& g, const std::string& path, uint64_t seed) {
     for (std::string line; std::getline(file, line);) g.script.push_back(line);
     SimOptions so;  // no data folder: a temporary one, so a script leaves no saves behind
     so.seed = seed;
+    so.soundsMoveOn = false;  // the mixer plays them
     g.driver = std::make_unique<SimDriver>(so, std::cout);
     std::string error;
     if (!g.driver->Start(error)) {

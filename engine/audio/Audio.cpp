@@ -1,5 +1,8 @@
 #include "engine/audio/Audio.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/SceneList.h"
 
 namespace eng {
@@ -72,6 +75,52 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& c, float volumeS
     if (!c) return;
     oneShots.push_back({c, 0, volumeScale});
     Record(c->name, "oneshot");
+}
+
+bool AudioSource::Sounding() const {
+    if (mute || volume <= 0) return false;
+    if (playing_ && clip) return true;
+    return std::any_of(oneShots.begin(), oneShots.end(),
+                       [](const Voice& v) { return v.clip && v.gain > 0; });
+}
+
+namespace {
+// Where a voice of `clip` at `position` is `seconds` later; false once it
+// has ended. As the mixer: a clip with no samples ends at once, and one that
+// has just reached its last sample ends on the next move.
+bool Ahead(AudioClip& clip, size_t& position, double seconds, bool loop) {
+    clip.Synthesize();
+    const size_t n = clip.samples.size();
+    if (n == 0 || clip.sampleRate <= 0) return false;
+    const auto step = static_cast<size_t>(std::llround(std::max(0.0, seconds) * clip.sampleRate));
+    if (loop) {
+        position = (position % n + step) % n;
+        return true;
+    }
+    if (position >= n || position + step > n) return false;
+    position += step;
+    return true;
+}
+}  // namespace
+
+void AudioSource::MoveOn(double seconds) {
+    if (playing_ && clip && !Ahead(*clip, mainPosition, seconds, loop)) {
+        mainPosition = 0;
+        playing_ = false;
+    }
+    std::erase_if(oneShots,
+                  [&](Voice& v) { return !v.clip || !Ahead(*v.clip, v.position, seconds, false); });
+}
+
+bool AudioSource::AnySounding(World& w) {
+    for (Component* c : SceneList::Of<AudioSource>(w).Ordered())
+        if (static_cast<AudioSource*>(c)->Sounding()) return true;
+    return false;
+}
+
+void AudioSource::MoveAllOn(World& w, double seconds) {
+    for (Component* c : SceneList::Of<AudioSource>(w).Ordered())
+        static_cast<AudioSource*>(c)->MoveOn(seconds);
 }
 
 void AudioSource::Stop() {

@@ -72,6 +72,18 @@ class AudioSource : public Component {
     size_t mainPosition = 0;
     std::vector<Voice> oneShots;
     void MarkFinished() { playing_ = false; }
+
+    // The mixer would add something of this source now: its clip or a
+    // one-shot still sounds, and it is neither muted nor at volume 0.
+    bool Sounding() const;
+    // Moves the clip and the one-shots on by `seconds` as a mixer would that
+    // plays them nowhere: where no mixer runs, sounds still end.
+    void MoveOn(double seconds);
+    // Any source of `w` that the mixer plays (enabled, on an active object)
+    // is sounding.
+    static bool AnySounding(World& w);
+    // MoveOn for every source of `w` that the mixer plays.
+    static void MoveAllOn(World& w, double seconds);
     // Mixed while enabled: on the world's list of sources (SceneList).
     void OnEnable() override;
     void OnDisable() override;
