@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/SceneList.h"
 
@@ -17,9 +18,27 @@ struct Recorded {
     const std::string* clip;
     const char* mode;
 };
-std::vector<Recorded>& Events() {
-    static std::vector<Recorded> events;
-    return events;
+// The latest instructions since they were last taken, in a ring: a game that runs
+// for hours between looks keeps a bounded journal and counts what it let go.
+struct Journal {
+    std::vector<Recorded> ring;  // kSoundJournal entries once recording
+    std::size_t start = 0, count = 0;
+    std::size_t dropped = 0;
+    void Clear() { start = count = 0; }
+    void Add(const Recorded& r) {
+        if (ring.size() < AudioSource::kSoundJournal) ring.resize(AudioSource::kSoundJournal);
+        if (count == ring.size()) {
+            ring[start] = r;
+            start = (start + 1) % ring.size();
+            ++dropped;
+        } else {
+            ring[(start + count++) % ring.size()] = r;
+        }
+    }
+};
+Journal& Events() {
+    static Journal journal;
+    return journal;
 }
 const std::string* Intern(const std::string& name) {
     static std::vector<std::unique_ptr<std::string>> names;
@@ -49,20 +68,31 @@ void AudioSource::OnDisable() {
 
 void AudioSource::SetRecording(bool on) {
     g_recording = on;
-    if (on) Events().reserve(4096);
-    if (!on) Events().clear();
+    if (on) Events().ring.resize(kSoundJournal);
+    if (!on) {
+        Events().Clear();
+        Events().dropped = 0;
+    }
 }
 
 std::vector<SoundEvent> AudioSource::TakeEvents() {
+    Journal& j = Events();
     std::vector<SoundEvent> out;
-    out.reserve(Events().size());
-    for (const Recorded& e : Events()) out.push_back({*e.source, *e.clip, e.mode});
-    Events().clear();
+    out.reserve(j.count);
+    for (std::size_t i = 0; i < j.count; ++i) {
+        const Recorded& e = j.ring[(j.start + i) % j.ring.size()];
+        out.push_back({*e.source, *e.clip, e.mode});
+    }
+    j.Clear();
     return out;
 }
 
+std::size_t AudioSource::TakeDroppedEvents() {
+    return std::exchange(Events().dropped, 0);
+}
+
 void AudioSource::Record(const std::string& clipName, const char* mode) {
-    if (g_recording) Events().push_back({Intern(gameObject().name), Intern(clipName), mode});
+    if (g_recording) Events().Add({Intern(gameObject().name), Intern(clipName), mode});
 }
 
 void AudioSource::Play() {

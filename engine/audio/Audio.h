@@ -88,9 +88,13 @@ class AudioSource : public Component {
     void OnEnable() override;
     void OnDisable() override;
 
-    // Every instruction to every source goes here while recording is on.
+    // Every instruction to every source goes here while recording is on; the latest
+    // kSoundJournal of them wait to be taken, and the older ones are counted.
+    static constexpr std::size_t kSoundJournal = 1000;
     static void SetRecording(bool on);
     static std::vector<SoundEvent> TakeEvents();
+    // How many instructions were let go since this was last asked.
+    static std::size_t TakeDroppedEvents();
 
   private:
     void Record(const std::string& clipName, const char* mode);
