@@ -241,6 +241,8 @@ void GameOverPannel::ContinueSteps() {
         if (SoundManager* sm = SoundManager::Instance()) sm->SetBGMVolume(1.0f);  // as it would
     }
     finalFreeze_ = false;
+    // The question asked again meanwhile is answered by the continue itself.
+    eng::SetActive(RewardPanel, false);
     eng::Time::SetTimeScale(1);
     PlayerScript* runner = PlayerScript::instance();
     if (runner)
