@@ -429,11 +429,9 @@ std::optional<Violation> Invariants::CheckCoins(const std::string& line, const D
     const Json* pressed = PressedBy(was, line);
     if (pressed && !IsPressable(*pressed)) pressed = nullptr;
     // A tap lands at the centre of the screen, where a continue button may be;
-    // the offer may come up between a double tap's two taps.
-    if (cmd == "tap" || cmd == "doubletap") {
-        pressed = was.PressableAt(width_ / 2.0, height_ / 2.0);
-        if (!pressed && cmd == "doubletap") pressed = now.PressableAt(width_ / 2.0, height_ / 2.0);
-    }
+    // a double tap's second may meet one that came up after its first.
+    if (cmd == "tap" || cmd == "doubletap") pressed = was.PressableAt(width_ / 2.0, height_ / 2.0);
+    if (cmd == "doubletap" && !pressed) pressed = now.PressableAt(width_ / 2.0, height_ / 2.0);
     const bool inRun = was.OnStack("HUDController") || now.OnStack("HUDController");
     const std::string change = std::to_string(before) + " to " + std::to_string(after);
     if (after > before) {

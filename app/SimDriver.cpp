@@ -50,6 +50,7 @@ class RecordingHost final : public eng::HostBridge {
     std::optional<std::string> GetStaticString(std::string_view field) override {
         return inner_->GetStaticString(field);
     }
+    bool present() const override { return inner_->present(); }
     std::vector<eng::HostCall> calls;
 
   private:

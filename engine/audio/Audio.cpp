@@ -49,6 +49,11 @@ const std::string* Intern(const std::string& name) {
 }
 }  // namespace
 
+AudioMix& AudioMix::Of(World& w) {
+    if (AudioMix* m = w.GetSystem<AudioMix>()) return *m;
+    return w.AddSystem<AudioMix>();
+}
+
 ENG_DEFINE_COMPONENT(AudioSource) {
     ENG_METHOD(Play);
     ENG_METHOD(Stop);

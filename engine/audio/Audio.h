@@ -8,6 +8,7 @@
 
 #include "engine/core/MadeOnce.h"
 #include "engine/core/Object.h"
+#include "engine/core/World.h"
 
 namespace eng {
 
@@ -31,6 +32,20 @@ struct SoundEvent {
     std::string source, clip, mode;  // mode: "play", "oneshot", "stop"
 };
 
+// Which of the player's two levels a source is heard at.
+enum class AudioBus : int32_t { Effects = 0, Music = 1 };
+
+// The player's levels over every source of a world, music and effects
+// apart, on top of each source's own volume (which the game sets as it
+// plays). They outlast scene loads; a backend's mixer multiplies them in.
+class AudioMix : public WorldSystem {
+  public:
+    // The world's, made on first use.
+    static AudioMix& Of(World& w);
+    float music = 1, effects = 1;  // 0..1
+    float Level(AudioBus bus) const { return bus == AudioBus::Music ? music : effects; }
+};
+
 class AudioSource : public Component {
     ENG_COMPONENT(AudioSource, Component)
   public:
@@ -38,6 +53,7 @@ class AudioSource : public Component {
     float volume = 1;
     bool mute = false;
     bool loop = false;
+    AudioBus bus = AudioBus::Effects;
 
     // Starts `clip` from its beginning (cutting what it played).
     void Play();

@@ -52,8 +52,8 @@ size_t AddVoice(const eng::AudioClip& clip, size_t pos, float gain, bool loop, f
 
 }  // namespace
 
-void AudioMixer::MixSource(eng::AudioSource& s, float* out, int frames) {
-    const float gain = s.mute ? 0.0f : std::max(0.0f, s.volume);
+void AudioMixer::MixSource(eng::AudioSource& s, float* out, int frames, float level) {
+    const float gain = s.mute ? 0.0f : std::max(0.0f, s.volume) * std::clamp(level, 0.0f, 1.0f);
     if (s.isPlaying() && s.clip) {
         s.clip->Synthesize();
         bool ended = false;
@@ -83,8 +83,11 @@ void AudioMixer::MixSource(eng::AudioSource& s, float* out, int frames) {
 }
 
 void AudioMixer::Mix(eng::World& world, float* out, int frames) {
-    for (eng::Component* c : eng::SceneList::Of<eng::AudioSource>(world).Ordered())
-        MixSource(static_cast<eng::AudioSource&>(*c), out, frames);
+    const eng::AudioMix& mix = eng::AudioMix::Of(world);
+    for (eng::Component* c : eng::SceneList::Of<eng::AudioSource>(world).Ordered()) {
+        auto& s = static_cast<eng::AudioSource&>(*c);
+        MixSource(s, out, frames, mix.Level(s.bus));
+    }
 }
 
 AudioDevice::~AudioDevice() {
