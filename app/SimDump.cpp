@@ -76,46 +76,55 @@ json BarsJson() {
             {"unicorn", unicorn}};
 }
 
+// `[x, y, width, height]` of a rectangle on the screen, or null when there is none.
+json RectJson(bool placed, const eng::Rect& r) {
+    return placed ? json::array(
+                        {FloatJson(r.x), FloatJson(r.y), FloatJson(r.width), FloatJson(r.height)})
+                  : json(nullptr);
+}
+
+// Every object active in the hierarchy with a `T`, with its rectangle on the
+// screen when it has one.
+template <class T, class F>
+void ForEachPlaced(eng::World& w, F&& f) {
+    w.ForEachObject([&](eng::GameObject& o) {
+        if (!o.activeInHierarchy()) return;
+        auto* c = o.GetComponent<T>();
+        if (!c) return;
+        eng::Rect r;
+        const bool placed = eng::EventSystem::ScreenRectOf(w, o, r);
+        f(o, *c, placed, r);
+    });
+}
+
 // Every button active in the hierarchy: what its scene binding calls,
 // whether it shows, takes clicks, and would get a tap at its centre.
 json ButtonsJson(eng::World& w) {
     json out = json::array();
-    w.ForEachObject([&](eng::GameObject& o) {
-        if (!o.activeInHierarchy()) return;
-        auto* b = o.GetComponent<eng::Button>();
-        if (!b) return;
-        eng::Rect r;
-        const bool placed = eng::EventSystem::ScreenRectOf(w, o, r);
-        const bool shown = eng::EventSystem::Shown(o);
-        const bool reachable = shown && placed && simdump::TappableAt(w, *b, r.center());
-        out.push_back({{"name", o.name},
-                       {"handler", b->onClick.empty() ? std::string() : b->onClick[0].Handler()},
-                       {"shown", shown},
-                       {"interactable", b->interactable},
-                       {"reachable", reachable},
-                       {"rect", placed ? json::array({FloatJson(r.x), FloatJson(r.y),
-                                                      FloatJson(r.width), FloatJson(r.height)})
-                                       : json(nullptr)}});
-    });
+    ForEachPlaced<eng::Button>(
+        w, [&](eng::GameObject& o, eng::Button& b, bool placed, const eng::Rect& r) {
+            const bool shown = eng::EventSystem::Shown(o);
+            const bool reachable = shown && placed && simdump::TappableAt(w, b, r.center());
+            out.push_back({{"name", o.name},
+                           {"handler", b.onClick.empty() ? std::string() : b.onClick[0].Handler()},
+                           {"shown", shown},
+                           {"interactable", b.interactable},
+                           {"reachable", reachable},
+                           {"rect", RectJson(placed, r)}});
+        });
     return out;
 }
 
 json TextsJson(eng::World& w) {
     json out = json::array();
-    w.ForEachObject([&](eng::GameObject& o) {
-        if (!o.activeInHierarchy()) return;
-        auto* t = o.GetComponent<eng::Text>();
-        if (!t) return;
-        eng::Rect r;
-        const bool placed = eng::EventSystem::ScreenRectOf(w, o, r);
-        const std::optional<float> px = eng::EventSystem::GlyphPixels(w, o);
-        out.push_back({{"name", o.name},
-                       {"text", t->text},
-                       {"rect", placed ? json::array({FloatJson(r.x), FloatJson(r.y),
-                                                      FloatJson(r.width), FloatJson(r.height)})
-                                       : json(nullptr)},
-                       {"px", px ? FloatJson(*px) : json(nullptr)}});
-    });
+    ForEachPlaced<eng::Text>(
+        w, [&](eng::GameObject& o, eng::Text& t, bool placed, const eng::Rect& r) {
+            const std::optional<float> px = eng::EventSystem::GlyphPixels(w, o);
+            out.push_back({{"name", o.name},
+                           {"text", t.text},
+                           {"rect", RectJson(placed, r)},
+                           {"px", px ? FloatJson(*px) : json(nullptr)}});
+        });
     return out;
 }
 
