@@ -123,7 +123,8 @@ TEST_F(RenderTest, MainMenuShowsSkyAndWidgets) {
 }
 
 TEST_F(RenderTest, RunShowsTrackRunnerAndHud) {
-    h_.Run("frames 10\ncall MainMenuScreen.PlayButtonClicked\nframes 180");
+    // Past the tutorial: the run's track has its trains and coins from the start.
+    h_.Run("pref-int Tutorial 1\nframes 10\ncall MainMenuScreen.PlayButtonClicked\nframes 180");
     Picture world = h_.Draw(true, false);
     const sdl::FrameStats stats = h_.stats();
     Picture bare = h_.Draw(true, true, false);
