@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/GameSession.h"
+#include "app/SimText.h"
 #include "engine/animation/Animation.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/FloatText.h"
@@ -70,25 +71,8 @@ std::string_view Word(std::string_view s, std::string_view& rest) {
     return s.substr(0, sp);
 }
 
-// A whole word as a number of type T; false for anything else, and for a
-// value that T cannot hold (1e39 is no float).
-template <class T>
-bool ParseNumber(std::string_view s, T& out) {
-    if (s.empty()) return false;
-    if constexpr (std::is_floating_point_v<T>) {
-        std::string copy(s);
-        char* end = nullptr;
-        double v = std::strtod(copy.c_str(), &end);
-        if (end != copy.c_str() + copy.size() || !std::isfinite(v) ||
-            std::fabs(v) > static_cast<double>(std::numeric_limits<T>::max()))
-            return false;
-        out = static_cast<T>(v);
-        return true;
-    } else {
-        auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-        return r.ec == std::errc() && r.ptr == s.data() + s.size();
-    }
-}
+using simtext::JsonLine;
+using simtext::ParseNumber;
 
 template <class T>
 void KeepLatest(std::vector<T>& v, size_t limit) {
@@ -96,12 +80,6 @@ void KeepLatest(std::vector<T>& v, size_t limit) {
 }
 
 // A float as JSON with its shortest decimal form (0.167, not 0.16699999...).
-// One JSON line. Text from a script, a save or the command line may hold
-// bytes that are not UTF-8; they print as U+FFFD rather than stop the run.
-std::string JsonLine(const json& j) {
-    return j.dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
 json FloatJson(float f) {
     return json(eng::ShortestDecimal(f));
 }
@@ -217,6 +195,8 @@ struct SimDriver::Impl {
     double simTime = 0;
     int lineNo = 0;
     int64_t framesLeft = -1;  // LimitFrames; negative: no limit
+    int64_t slice = -1;       // SliceFrames; negative: a line's frames all at once
+    int64_t owed = 0;         // frames of the last line still to run
     bool outOfFrames = false;
 
     Impl(SimOptions o, std::ostream& os) : options(std::move(o)), out(os) {}
@@ -352,6 +332,7 @@ struct SimDriver::Impl {
         }
         if (framesLeft > 0) --framesLeft;
         session->Frame(dt);
+        if (options.soundsMoveOn) eng::AudioSource::MoveAllOn(session->world(), dt);
         if (manualClock) manualClock->Advance(dt);
         if (options.recordLimit) {
             KeepLatest(log, options.recordLimit);
@@ -361,7 +342,11 @@ struct SimDriver::Impl {
         ++frames;
     }
 
-    void RunFrames(int64_t n) {
+    void RunFrames(int64_t n, bool sliced = false) {
+        if (sliced && slice >= 0 && n > slice) {
+            owed = n - slice;
+            n = slice;
+        }
         if (framesLeft >= 0 && n > framesLeft) {
             n = framesLeft;
             outOfFrames = true;
@@ -378,6 +363,7 @@ struct SimDriver::Impl {
         host->calls.clear();
         json j = DumpOf(session->world(), *store, simTime, frames, std::move(sounds),
                         std::move(calls), log);
+        j["soundsDropped"] = eng::AudioSource::TakeDroppedEvents();
         log.clear();
         return j;
     }
@@ -441,7 +427,8 @@ struct SimDriver::Impl {
         if (bgm)
             j["music"] = {{"volume", FloatJson(bgm->volume)},
                           {"muted", bgm->mute},
-                          {"clip", bgm->isPlaying() && bgm->clip ? bgm->clip->name : ""}};
+                          {"clip", bgm->isPlaying() && bgm->clip ? bgm->clip->name : ""},
+                          {"audible", eng::AudioSource::AnySounding(w)}};
         else
             j["music"] = nullptr;
         j["sounds"] = std::move(sounds);
@@ -514,8 +501,17 @@ struct SimDriver::Impl {
         json out = json::array();
         w.ForEachObject([&](eng::GameObject& o) {
             if (!o.activeInHierarchy()) return;
-            if (auto* t = o.GetComponent<eng::Text>())
-                out.push_back({{"name", o.name}, {"text", t->text}});
+            auto* t = o.GetComponent<eng::Text>();
+            if (!t) return;
+            eng::Rect r;
+            const bool placed = eng::EventSystem::ScreenRectOf(w, o, r);
+            const std::optional<float> px = eng::EventSystem::GlyphPixels(w, o);
+            out.push_back({{"name", o.name},
+                           {"text", t->text},
+                           {"rect", placed ? json::array({FloatJson(r.x), FloatJson(r.y),
+                                                          FloatJson(r.width), FloatJson(r.height)})
+                                           : json(nullptr)},
+                           {"px", px ? FloatJson(*px) : json(nullptr)}});
         });
         return out;
     }
@@ -639,6 +635,8 @@ struct SimDriver::Impl {
         ++lineNo;
         std::string_view line = Trim(raw);
         if (line.empty() || line[0] == '#') return true;
+        if (!simtext::IsUtf8(line))
+            return Error("the line is not UTF-8 text: " + std::string(line)), true;
         std::string_view rest;
         std::string_view cmd = Word(line, rest);
         if ((cmd == "dump" || cmd == "quit" || cmd == "relaunch") && !rest.empty())
@@ -648,7 +646,7 @@ struct SimDriver::Impl {
             if (!ParseNumber(rest, n) || n < 0)
                 Error("frames takes a non-negative integer");
             else
-                RunFrames(n);
+                RunFrames(n, true);
         } else if (cmd == "wait") {
             // Bounded so that the frame count always fits its integer.
             constexpr double kMaxWait = 1e12;
@@ -656,7 +654,7 @@ struct SimDriver::Impl {
             if (!ParseNumber(rest, s) || s < 0 || s > kMaxWait)
                 Error("wait takes a non-negative number of seconds, at most 1e12");
             else
-                RunFrames(static_cast<int64_t>(std::ceil(s * options.fps - 1e-9)));
+                RunFrames(static_cast<int64_t>(std::ceil(s * options.fps - 1e-9)), true);
         } else if (cmd == "call") {
             std::string_view arg;
             std::string_view target = Word(rest, arg);
@@ -819,14 +817,13 @@ bool SimDriver::quitRequested() const {
 std::string SimDriver::State() const {
     Impl& s = *impl_;
     if (!s.session || !s.store) return "null";
-    return Impl::DumpOf(s.session->world(), *s.store, s.simTime, s.frames, json::array(),
-                        json::array(), {})
-        .dump();
+    return JsonLine(Impl::DumpOf(s.session->world(), *s.store, s.simTime, s.frames, json::array(),
+                                 json::array(), {}));
 }
 
 std::string SimDriver::DumpState(eng::World& w, eng::PrefStore& store, double seconds,
                                  int64_t frame) {
-    return Impl::DumpOf(w, store, seconds, frame, json::array(), json::array(), {}).dump();
+    return JsonLine(Impl::DumpOf(w, store, seconds, frame, json::array(), json::array(), {}));
 }
 
 bool SimDriver::RunLine(const std::string& line) {
@@ -848,6 +845,26 @@ bool SimDriver::RunLine(const std::string& line) {
 
 void SimDriver::LimitFrames(int64_t frames) {
     impl_->framesLeft = frames < 0 ? -1 : frames;
+}
+
+void SimDriver::SliceFrames(int64_t most) {
+    impl_->slice = most < 0 ? -1 : most;
+}
+
+int64_t SimDriver::owedFrames() const {
+    return impl_->owed;
+}
+
+void SimDriver::RunOwed(int64_t most) {
+    Impl& s = *impl_;
+    const int64_t n = std::min(s.owed, std::max<int64_t>(most, 0));
+    s.owed -= n;
+    s.RunFrames(n);
+    if (s.outOfFrames) {
+        s.outOfFrames = false;
+        s.owed = 0;
+        s.Error("the line ran out of frames");
+    }
 }
 
 void SimDriver::RunScript(std::istream& in) {

@@ -35,6 +35,9 @@ struct SimOptions {
     bool deviceClock = false;
     // Sounds played are kept for the next dump (off where nobody dumps them).
     bool recordSounds = true;
+    // No mixer plays the sounds, so the driver moves them on with the frames
+    // and they end as they would when heard (off where a mixer plays them).
+    bool soundsMoveOn = true;
     // At most this many log lines and host calls wait for the next dump (0: no
     // limit); a game that runs for hours between dumps keeps only the latest.
     size_t recordLimit = 0;
@@ -57,6 +60,12 @@ class SimDriver {
     // limit, as at the start); a line that runs out gets an error line. A
     // fuzzer keeps every input short this way.
     void LimitFrames(int64_t frames);
+    // From now on a `frames` or `wait` line runs at most `most` of its frames when it
+    // is carried out (negative: all, as at the start); the rest are owed and run by
+    // RunOwed, so that a page can spread a long wait over many of its own frames.
+    void SliceFrames(int64_t most);
+    int64_t owedFrames() const;
+    void RunOwed(int64_t most);
     // Runs every line of `in` until its end or `quit`.
     void RunScript(std::istream& in);
     // One frame of `seconds`, as a host that drives the frames steps it.

@@ -143,6 +143,7 @@ int RunScript(Frontend& f, const Options& o) {
     SimOptions so;
     so.data = o.data;  // none: a temporary folder, so a script leaves no saves behind
     so.seed = o.seed;
+    so.soundsMoveOn = false;  // the mixer plays them
     // The script sees the window as drawn, notch and all.
     f.window.DrawableSize(so.width, so.height);
     so.safeArea = o.safeArea;
@@ -210,10 +211,10 @@ void PrepareGame(Prepared& p, const Options& o) {
         }
         uint64_t seed = o.seed;
         if (!o.seedGiven)
-            seed = static_cast<uint64_t>(
-                std::chrono::steady_clock::now().time_since_epoch().count());
-        p.session = std::make_unique<GameSession>(
-            eng::Services{p.store.get(), &p.clock, &p.host}, seed);
+            seed =
+                static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        p.session =
+            std::make_unique<GameSession>(eng::Services{p.store.get(), &p.clock, &p.host}, seed);
     } catch (const std::exception& e) {
         p.error = std::string("stopped: ") + e.what();
     }

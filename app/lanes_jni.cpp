@@ -28,6 +28,8 @@ struct Game {
 // The game thread's calls (start, frame, script, stop) take turns.
 std::mutex g_gameMutex;
 std::unique_ptr<Game> g_game;
+// At most this many host messages wait for the next frame.
+constexpr std::size_t kInboxBound = 4096;
 // The inbox that messages from any thread go to; none while no game runs.
 std::mutex g_inboxMutex;
 eng::HostInbox* g_inbox = nullptr;
@@ -125,6 +127,8 @@ void JNICALL Start(JNIEnv* env, jclass, jobject activity, jstring dataDir, jlong
     g_game = std::move(game);
     std::lock_guard inboxLock(g_inboxMutex);
     g_inbox = &g_game->driver->host().inbox();
+    // The host's threads may send faster than frames take: what waits is bounded.
+    g_inbox->Limit(kInboxBound);
 }
 
 void JNICALL Frame(JNIEnv*, jclass, jfloat seconds) {

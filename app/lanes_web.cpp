@@ -34,6 +34,10 @@ namespace {
 
 constexpr const char* kDataFolder = "/data";  // the page mounts IndexedDB here
 constexpr const char* kFontFile = "/assets/font.ttf";
+// The share of a browser frame that a script's frames may take.
+constexpr auto kScriptSlice = std::chrono::milliseconds(12);
+// Frames a script line runs at once before the rest goes to later browser frames.
+constexpr int64_t kScriptFramesAtOnce = 120;
 
 void Say(const std::string& line) {
     std::fprintf(stderr, "lanes: %s\n", line.c_str());
@@ -89,14 +93,20 @@ void PlayFrame() {
 }
 
 // One script line a browser frame: the frames a line asks for run in fixed
-// steps at once, and the page shows where they ended.
+// steps, as many as fit a slice of the browser's frame, and the page shows where
+// they are; a long `wait` goes on over the next frames, and the page stays live.
 void ScriptFrame() {
     WebGame& g = *game;
     if (!g.scriptDone) {
-        if (g.nextLine < g.script.size()) {
+        if (g.driver->owedFrames() > 0) {
+            const auto until = std::chrono::steady_clock::now() + kScriptSlice;
+            do {
+                g.driver->RunOwed(1);
+            } while (g.driver->owedFrames() > 0 && std::chrono::steady_clock::now() < until);
+        } else if (g.nextLine < g.script.size()) {
             if (!g.driver->RunLine(g.script[g.nextLine++])) g.nextLine = g.script.size();
         }
-        if (g.nextLine >= g.script.size()) {
+        if (g.nextLine >= g.script.size() && g.driver->owedFrames() == 0) {
             g.scriptDone = true;
             lanes_script_done();
         }
@@ -130,7 +140,9 @@ bool StartScript(WebGame& g, const std::string& path, uint64_t seed) {
     for (std::string line; std::getline(file, line);) g.script.push_back(line);
     SimOptions so;  // no data folder: a temporary one, so a script leaves no saves behind
     so.seed = seed;
+    so.soundsMoveOn = false;  // the mixer plays them
     g.driver = std::make_unique<SimDriver>(so, std::cout);
+    g.driver->SliceFrames(kScriptFramesAtOnce);
     std::string error;
     if (!g.driver->Start(error)) {
         Say(error);

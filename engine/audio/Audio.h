@@ -56,13 +56,29 @@ class AudioSource : public Component {
     size_t mainPosition = 0;
     std::vector<Voice> oneShots;
     void MarkFinished() { playing_ = false; }
+
+    // The mixer would add something of this source now: its clip or a
+    // one-shot still sounds, and it is neither muted nor at volume 0.
+    bool Sounding() const;
+    // Moves the clip and the one-shots on by `seconds` as a mixer would that
+    // plays them nowhere: where no mixer runs, sounds still end.
+    void MoveOn(double seconds);
+    // Any source of `w` that the mixer plays (enabled, on an active object)
+    // is sounding.
+    static bool AnySounding(World& w);
+    // MoveOn for every source of `w` that the mixer plays.
+    static void MoveAllOn(World& w, double seconds);
     // Mixed while enabled: on the world's list of sources (SceneList).
     void OnEnable() override;
     void OnDisable() override;
 
-    // Every instruction to every source goes here while recording is on.
+    // Every instruction to every source goes here while recording is on; the latest
+    // kSoundJournal of them wait to be taken, and the older ones are counted.
+    static constexpr std::size_t kSoundJournal = 1000;
     static void SetRecording(bool on);
     static std::vector<SoundEvent> TakeEvents();
+    // How many instructions were let go since this was last asked.
+    static std::size_t TakeDroppedEvents();
 
   private:
     void Record(const std::string& clipName, const char* mode);

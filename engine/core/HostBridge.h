@@ -29,24 +29,39 @@ class HostInbox {
     HostInbox(const HostInbox&) {}
     HostInbox& operator=(const HostInbox&) { return *this; }
 
-    void Post(std::string object, std::string method, std::string text) {
+    // At most `most` messages wait (0: no bound); more are dropped and counted. A host
+    // whose threads send without pause then costs a bounded memory and frame.
+    void Limit(std::size_t most) {
         std::lock_guard lock(mutex_);
-        queue_.push_back({std::move(object), std::move(method), std::move(text)});
+        most_ = most;
+    }
+    // False when the inbox is full and the message was dropped.
+    bool Post(std::string object, std::string method, std::string text) {
+        std::lock_guard lock(mutex_);
         pending_.store(true, std::memory_order_release);
+        if (most_ != 0 && queue_.size() >= most_) {
+            ++dropped_;
+            return false;
+        }
+        queue_.push_back({std::move(object), std::move(method), std::move(text)});
+        return true;
     }
     // Swaps everything posted so far into `out` (cleared first); no lock and
-    // no allocation while nothing is waiting.
-    void TakeAll(std::vector<HostMessage>& out) {
+    // no allocation while nothing is waiting. Returns how many were dropped since.
+    std::size_t TakeAll(std::vector<HostMessage>& out) {
         out.clear();
-        if (!pending_.load(std::memory_order_acquire)) return;
+        if (!pending_.load(std::memory_order_acquire)) return 0;
         std::lock_guard lock(mutex_);
         out.swap(queue_);
         pending_.store(false, std::memory_order_relaxed);
+        return std::exchange(dropped_, 0);
     }
 
   private:
     std::mutex mutex_;
     std::vector<HostMessage> queue_;
+    std::size_t most_ = 0;
+    std::size_t dropped_ = 0;
     std::atomic<bool> pending_{false};
 };
 

@@ -28,7 +28,13 @@ bool MessageQueue::Post(std::string objectName, std::string method, std::string 
 
 void MessageQueue::Deliver(const World& w, HostBridge* host) {
     if (host) {
-        host->inbox().TakeAll(hostMessages_);
+        const std::size_t dropped = host->inbox().TakeAll(hostMessages_);
+        // Said once while the host sends faster than the inbox takes.
+        if (dropped > 0 && !inboxFull_)
+            Log::Error("host messages: the inbox was full (" +
+                       std::to_string(hostMessages_.size()) + " waiting); " +
+                       std::to_string(dropped) + " more were dropped, and more may be");
+        inboxFull_ = dropped > 0;
         for (HostMessage& m : hostMessages_)
             Post(std::move(m.object), std::move(m.method), std::move(m.text), true);
         hostMessages_.clear();

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "engine/core/Log.h"
+#include "engine/prefs/PrefStore.h"
 
 namespace eng {
 
@@ -224,6 +225,9 @@ void World::DeliverFocus(bool hasFocus) {
     // References: a handler may destroy what would hear next.
     for (auto& r : listeners)
         if (Component* c = r.get(); c && c->enabledCalled_) c->OnApplicationFocus(hasFocus);
+    // In the background the game may be ended without a word: the saves go whole into
+    // their file, what the listeners just wrote too.
+    if (!hasFocus && services_.prefs) services_.prefs->Settle();
 }
 
 // ---------------------------------------------------------------- facades

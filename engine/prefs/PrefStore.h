@@ -1,5 +1,6 @@
 #pragma once
 // Persistent key-value preference store: integer, float and string entries by key.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -79,6 +80,11 @@ class PrefStore {
 
     // Commits everything pending now; false when it stays pending.
     virtual bool Flush() { return true; }
+    // The game goes to the background, where it may be ended without a word: everything
+    // pending is committed and folded into the store file itself, so that the file alone
+    // (a backup, another program) holds every save. The same happens on closing and after
+    // a minute without writes.
+    virtual void Settle() { Flush(); }
     // Without a worker (PrefWorker::Pump) the worker's work, when it is due: commit
     // what is pending a moment after it was written, fold the WAL back, try a folder
     // that failed again. Cheap when nothing is due: the game session calls it after
@@ -106,6 +112,9 @@ enum class PrefWorker {
 
 struct PrefStoreOptions {
     std::function<void(const std::string&)> onError;  // error lines
+    // The store's clock for what it does after a while (tests step it); none: the
+    // steady clock.
+    std::function<std::chrono::steady_clock::time_point()> now;
 #ifdef LANES_PREFS_NO_THREADS
     PrefWorker worker = PrefWorker::Pump;  // Thread is taken as Pump in this build
 #else
@@ -121,8 +130,13 @@ struct PrefStoreOptions {
 // - A folder or file that cannot be written (read-only, full disk) gives a store
 //   that keeps its saves in memory, says why once (onError and Status()), and
 //   writes them when the folder can be written again.
-// - Only one store owns a folder (a lock file beside the store). Another one
-//   reads the saves, keeps its own changes in memory and never writes them.
+// - A folder or file that vanishes while the game runs is noticed within a few
+//   seconds, said as for an unwritable one, and made again with everything in it.
+// - Only one store owns a folder (the folder and a lock file beside the store are
+//   locked). Another one reads the saves and keeps its own changes in memory; when
+//   the owner ends, it takes the saves over and writes its changes.
+// - A file of a newer schema is read and left untouched; the store plays without
+//   saving and says why.
 std::unique_ptr<PrefStore> OpenSqlitePrefStore(const std::filesystem::path& file,
                                                PrefStoreOptions options);
 std::unique_ptr<PrefStore> OpenSqlitePrefStore(

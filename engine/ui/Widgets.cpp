@@ -219,7 +219,8 @@ Image* ImageAt(World& w, Vec2 screen) {
                 if (rt && !GroupsAllow(img->gameObject(), false)) rt = nullptr;
             }
             if (!rt) break;
-            if (!rt->CanvasRect().Contains(canvases[rank]->ScreenToCanvas(screen, sw, sh))) continue;
+            if (!rt->CanvasRect().Contains(canvases[rank]->ScreenToCanvas(screen, sw, sh)))
+                continue;
             top = img;
             topRank = rank + 1;
         }
@@ -259,6 +260,20 @@ bool EventSystem::ScreenRectOf(World& w, const GameObject& o, Rect& out) {
     const Rect r = rt->CanvasRect();
     out = {at.x + r.x * s, at.y + r.y * s, r.width * s, r.height * s};
     return true;
+}
+
+std::optional<float> EventSystem::GlyphPixels(World& w, const GameObject& o) {
+    auto* text = o.GetComponent<Text>();
+    const Transform* at = &o.transform();
+    while (at && !at->gameObject().GetComponent<Canvas>()) at = at->parent();
+    Canvas* c = at ? at->gameObject().GetComponent<Canvas>() : nullptr;
+    if (!text || !c || c->renderMode == RenderMode::WorldSpace) return std::nullopt;
+    // As the renderer draws it: the canvas's scale, then each element's own
+    // below the canvas.
+    float k = c->ScaleFor(w.input().screenWidth, w.input().screenHeight);
+    for (const Transform* t = &o.transform(); t != at; t = t->parent())
+        if (t->gameObject().GetComponent<RectTransform>()) k *= t->localScale().y;
+    return text->fontSize * std::fabs(k);
 }
 
 bool EventSystem::PointerOverUI(World& w, Vec2 screen) {

@@ -3,6 +3,7 @@
 // buttons and hit testing. Screens set it; a backend draws it.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,10 @@ class EventSystem : public Component {
     // Where a UI element lies on the screen (pixels, origin bottom left);
     // false when it is on no screen canvas.
     static bool ScreenRectOf(World& w, const GameObject& o, Rect& out);
+    // How tall the glyphs of the text on `o` are drawn, in screen pixels:
+    // its font size through the scale of its canvas and of the elements it
+    // sits in; none when it has no text or is on no screen canvas.
+    static std::optional<float> GlyphPixels(World& w, const GameObject& o);
 
   private:
     Ref<Button> pressed_;

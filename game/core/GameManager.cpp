@@ -13,6 +13,7 @@
 #include "game/core/RunState.h"
 #include "game/core/ScriptDontDestory.h"
 #include "game/data/GameStats.h"
+#include "game/powerups/DoubleTapPowerController.h"
 #include "game/powerups/PlayerPowerManager.h"
 #include "game/runner/PlayerScript.h"
 #include "game/ui/HudController.h"
@@ -75,6 +76,10 @@ void GameManager::Start() {
 
 void GameManager::Update() {
     if (eng::Input::GetKeyDown(eng::KeyCode::Escape) && currentState == GameState::MainMenu) {
+        // Not from under the ride popup, whose buttons would stay in reach.
+        if (DoubleTapPowerController* ride = DoubleTapPowerController::Instance();
+            ride && ride->gameObject().activeInHierarchy())
+            return;
         eng::Log::Info("退出");
         // The back key in the main menu asks whether to leave.
         if (MenuManager* mm = MenuManager::Instance()) mm->PushMenu(GameState::ExitPopUp);

@@ -33,11 +33,21 @@ void BoolPrefs::SetBoolArray(std::string_view key, const std::vector<bool>& valu
 }
 
 std::vector<bool> BoolPrefs::GetBoolArray(std::string_view key) {
-    int length = PlayerPrefs::GetInt(Join(kArrayLengthPrefix, key), 0);
+    const std::string lengthKey = Join(kArrayLengthPrefix, key);
+    int length = PlayerPrefs::GetInt(lengthKey, 0);
     if (length < 0) {
         // A damaged length would otherwise size the array from garbage.
         eng::Log::Error("stored flag list " + std::string(key) + " has length " +
                         std::to_string(length) + "; read as empty");
+        return {};
+    }
+    if (length > kMaxArrayLength) {
+        // As long as no list the game writes: it would size the array and a loop of reads
+        // at every launch. Cleared, it reads as a list never written.
+        eng::Log::Error("stored flag list " + std::string(key) + " has length " +
+                        std::to_string(length) + ", beyond " + std::to_string(kMaxArrayLength) +
+                        "; read as empty and cleared");
+        PlayerPrefs::DeleteKey(lengthKey);
         return {};
     }
     std::vector<bool> out(static_cast<size_t>(length));

@@ -9,6 +9,8 @@ struct BoolPrefs {
     static constexpr const char* kBoolPrefix = "Kestrelbox:bool:";
     static constexpr const char* kArrayPrefix = "Kestrelrow:Bool:";
     static constexpr const char* kArrayLengthPrefix = "Kestrelrow:Bool:L:";
+    // Longer than any list the game keeps (a day's word has a letter each).
+    static constexpr int kMaxArrayLength = 1024;
 
     static void SetBool(std::string_view key, bool value);
     static bool GetBool(std::string_view key, bool defaultValue);

@@ -76,13 +76,13 @@ void DoubleTapPowerController::DoubleTapBuyerCallBack() {
         eng::SetActive(notEnoghCoins, true);
         return;
     }
-    // The coins and the ride go together or not at all.
+    // The coins, the ride and the mission it may unlock go together or not at all.
     eng::PlayerPrefs::Batch([&] {
         stats->SpendCoins(kRidePrice);
         stats->UnicornPurchase(eng::SaturatingAdd(stats->UnicornPurchase(), 1));
+        MissionChecks::RidePurchased();
     });
     ShowBalance();
-    MissionChecks::RidePurchased();
     if (gm->currentState != GameManager::GameState::HUDController) {
         if (MainMenuScreen* menu = MainMenuScreen::Instance())
             if (!menu->lifeTimecoins.empty())

@@ -145,6 +145,12 @@ eng::Routine GameOverPannel::WaitTimer() {
     SetSaveButton(false);
     SetText(timerText, "1");
     co_await eng::WaitForSeconds(1);
+    // The advert question asked in the frame the last second ran out is
+    // answered first: the result must not open under it.
+    while (eng::GameObject* ask = RewardPanel.get()) {
+        if (!ask->activeInHierarchy()) break;
+        co_await eng::NextFrame();
+    }
     if (saveMeCheck) co_return;
     if (eng::Text* t = timerText.get()) t->gameObject().SetActive(false);
     GameStats* stats = GameManager::Stats();
@@ -197,6 +203,9 @@ void GameOverPannel::HidePopUp() {
 }
 
 void GameOverPannel::DisPanel() {
+    // A continue already under way (its 0.3 s back to the run) takes no
+    // advert question: it would hold the run it is returning to.
+    if (saveMeCheck) return;
     eng::Time::SetTimeScale(0);
     eng::SetActive(RewardPanel, true);
 }

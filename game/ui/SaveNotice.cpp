@@ -22,5 +22,6 @@ void SaveNotice::Update() {
 void SaveNotice::Show() {
     const eng::PrefStatus status = PlayerPrefs::Status();
     if (text) text->text = status.notice;
-    if (box) box->SetActive(!status.saving && !status.notice.empty());
+    // A notice while saving says that things are well again; the store clears it soon.
+    if (box) box->SetActive(!status.notice.empty());
 }

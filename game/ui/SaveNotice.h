@@ -1,6 +1,6 @@
 #pragma once
-// A line on the screen that says why progress is not being saved, while it is not;
-// hidden the rest of the time.
+// A line on the screen that says why progress is not being saved, while it is not (and,
+// for a moment, that it is saved again); hidden the rest of the time.
 #include <cstdint>
 
 #include "engine/core/Object.h"

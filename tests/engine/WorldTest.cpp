@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -690,6 +691,42 @@ TEST_F(WorldTest, HostMessagesFromOtherThreadsArriveWholeOnTheGameThread) {
     tw.Frames(1);
     EXPECT_EQ(p->calls, kThreads * kEach);
     EXPECT_TRUE(log.lines.empty());
+}
+
+// A host whose threads send without pause: a bounded inbox keeps the first messages,
+// drops the rest, and the world says so once while it overflows.
+TEST_F(WorldTest, ABoundedInboxDropsWhatOverflowsAndSaysSoOnce) {
+    testing_support::LogCapture log;
+    Probe* p = MakeProbe("bridge");
+    constexpr std::size_t kBound = 4096;
+    tw.host.inbox().Limit(kBound);
+    auto flood = [&] {
+        std::vector<std::thread> senders;
+        for (int t = 0; t < 6; ++t)
+            senders.emplace_back([&] {
+                for (int i = 0; i < 2000; ++i) tw.host.inbox().Post("bridge", "Take", "1");
+            });
+        for (auto& s : senders) s.join();
+    };
+    auto saidFull = [&] {
+        return std::count_if(log.lines.begin(), log.lines.end(), [](const std::string& l) {
+            return l.find("the inbox was full") != std::string::npos;
+        });
+    };
+    flood();
+    tw.Frames(1);
+    EXPECT_EQ(p->calls, static_cast<int>(kBound));
+    flood();
+    tw.Frames(1);
+    EXPECT_EQ(p->calls, static_cast<int>(2 * kBound));
+    EXPECT_EQ(saidFull(), 1) << "said once while it overflows";
+    tw.Frames(1);
+    EXPECT_TRUE(tw.host.inbox().Post("bridge", "Take", "1"));
+    tw.Frames(1);
+    EXPECT_EQ(p->calls, static_cast<int>(2 * kBound + 1));
+    flood();
+    tw.Frames(1);
+    EXPECT_EQ(saidFull(), 2) << "and again when it overflows anew";
 }
 
 TEST_F(WorldTest, UnknownHostMessageNamesAreErrorLinesOnTheGameThread) {

@@ -107,6 +107,21 @@ TEST_F(BoolPrefsTest, NegativeStoredLengthReadsEmptyWithAnError) {
     EXPECT_EQ(ErrorLines(log), 1u);
 }
 
+// A damaged length would size the array and its loop: beyond any list the game writes it
+// reads as empty, says so once and is cleared, so the next launch reads it in no time.
+TEST_F(BoolPrefsTest, LengthBeyondAnyListReadsEmptyOnceAndIsCleared) {
+    for (const int length : {100000, 2147483647}) {
+        SCOPED_TRACE(length);
+        store().SetInt(kPickLength, length);
+        LogCapture log;
+        EXPECT_TRUE(BoolPrefs::GetBoolArray("IsAlphabetPick").empty());
+        EXPECT_EQ(ErrorLines(log), 1u);
+        EXPECT_FALSE(store().HasKey(kPickLength));
+        EXPECT_TRUE(BoolPrefs::GetBoolArray("IsAlphabetPick").empty());
+        EXPECT_EQ(ErrorLines(log), 1u);
+    }
+}
+
 // ---------------------------------------------------------------- accessors
 
 class DataManagerTest : public ::testing::Test {

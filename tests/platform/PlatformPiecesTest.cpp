@@ -355,6 +355,38 @@ TEST_F(MixerTest, AClipOfAnotherRateIsResampled) {
     EXPECT_EQ(source->mainPosition, 2u);
 }
 
+TEST_F(MixerTest, MovingOnWithoutAMixerLeavesASourceWhereMixingWould) {
+    // The scenario driver moves sounds on where nothing mixes them.
+    struct Case {
+        const char* what;
+        int samples, frames;
+        bool loop;
+    };
+    const Case cases[] = {{"under way", 10, 4, false},
+                          {"at its end", 10, 10, false},
+                          {"past its end", 10, 13, false},
+                          {"a loop wrapped", 10, 23, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        eng::AudioSource* silent =
+            tw.world->CreateObject("silent").AddComponent<eng::AudioSource>();
+        for (eng::AudioSource* s : {source, silent}) {
+            s->clip = Ramp(c.samples);
+            s->loop = c.loop;
+            s->Play();
+            s->PlayOneShot(Ramp(c.samples / 2));
+        }
+        silent->SetEnabled(false);
+        Mix(c.frames);
+        silent->MoveOn(c.frames / 100.0);
+        EXPECT_EQ(silent->mainPosition, source->mainPosition);
+        EXPECT_EQ(silent->isPlaying(), source->isPlaying());
+        EXPECT_EQ(silent->oneShots.size(), source->oneShots.size());
+        EXPECT_EQ(silent->Sounding(), source->Sounding());
+        tw.world->Destroy(silent->gameObject());
+    }
+}
+
 TEST_F(MixerTest, InactiveSourcesAreNotHeard) {
     source->clip = Ramp(4);
     source->Play();

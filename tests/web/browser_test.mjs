@@ -311,4 +311,27 @@ describe('the test mode', () => {
       await context.close();
     }
   });
+  test('?script= with a very long wait runs it in slices, and the page stays live', { timeout: 60000 }, async () => {
+    const { context, page, problems } = await phone();
+    try {
+      await page.goto(origin + '/?script=' + encodeURIComponent('data:text/plain,frames 2\nwait 1000000000000'));
+      // A dump, or a failure when the page does not answer within `ms`.
+      const live = (ms) => Promise.race([
+        dump(page), new Promise((_, no) => setTimeout(() => no(new Error('the page froze')), ms))]);
+      let first = await live(5000);
+      for (let i = 0; i < 100 && !(first && first.frame > 2); ++i) {
+        await page.waitForTimeout(50);
+        first = await live(5000);
+      }
+      assert.ok(first && first.frame > 2, 'the wait never started');
+      await page.waitForTimeout(500);
+      const later = await live(5000);
+      assert.ok(later.frame > first.frame, `the wait goes on: ${first.frame} then ${later.frame}`);
+      assert.notEqual(await page.title(), 'done');
+      assert.deepEqual(problems, []);
+    } finally {
+      // A frozen page would hold its context open.
+      await Promise.race([context.close(), new Promise((ok) => setTimeout(ok, 5000))]);
+    }
+  });
 });

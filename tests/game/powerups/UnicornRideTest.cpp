@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/core/Input.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -296,6 +299,73 @@ TEST(UnicornRide, TheFifthRideBoughtUnlocksMissionFiveAndLightsTheIndicator) {
         EXPECT_FALSE(pulse->isPlaying());
     }
     EXPECT_EQ(eng::PlayerPrefs::GetInt("coins"), 0);
+}
+
+// An in-memory store that notes which batch each write was made in (0: none).
+class BatchNotes final : public eng::PrefStore {
+  public:
+    struct Write {
+        std::string key;
+        int batch;
+    };
+    std::vector<Write> writes;
+    int BatchOf(std::string_view key) const {
+        int batch = -1;
+        for (const Write& w : writes)
+            if (w.key == key) batch = w.batch;
+        return batch;
+    }
+
+    int GetInt(std::string_view k, int d) override { return inner_->GetInt(k, d); }
+    float GetFloat(std::string_view k, float d) override { return inner_->GetFloat(k, d); }
+    std::string GetString(std::string_view k, std::string_view d) override {
+        return inner_->GetString(k, d);
+    }
+    void SetInt(std::string_view k, int v) override { Note(k), inner_->SetInt(k, v); }
+    void SetFloat(std::string_view k, float v) override { Note(k), inner_->SetFloat(k, v); }
+    void SetString(std::string_view k, std::string_view v) override {
+        Note(k), inner_->SetString(k, v);
+    }
+    bool HasKey(std::string_view k) override { return inner_->HasKey(k); }
+    eng::PrefType TypeOf(std::string_view k) override { return inner_->TypeOf(k); }
+    void DeleteKey(std::string_view k) override { Note(k), inner_->DeleteKey(k); }
+    void DeleteAll() override { inner_->DeleteAll(); }
+    std::vector<eng::PrefEntry> All() override { return inner_->All(); }
+
+  protected:
+    void BeginBatch() override {
+        if (depth_++ == 0) ++batches_;
+    }
+    bool EndBatch() override {
+        --depth_;
+        return true;
+    }
+
+  private:
+    void Note(std::string_view key) { writes.push_back({std::string(key), depth_ ? batches_ : 0}); }
+    std::unique_ptr<eng::PrefStore> inner_ = eng::MakeMemoryPrefStore();
+    int depth_ = 0;
+    int batches_ = 0;
+};
+
+// The ride, its coins and the mission it unlocks land together: a kill between them
+// cannot keep the ride and lose the unlock.
+TEST(UnicornRide, TheFifthRideAndTheMissionItUnlocksAreOneBatch) {
+    auto store = std::make_unique<BatchNotes>();
+    BatchNotes& notes = *store;
+    LiveRun t(std::move(store));
+    t.Frames(2);
+    GameManager::Stats()->CoinsCount(5 * 300);
+    DoubleTapPowerController* popup = DoubleTapPowerController::Instance();
+    ASSERT_NE(popup, nullptr);
+    popup->Open();
+    t.Frames(1);
+    for (int k = 1; k <= 5; ++k) popup->DoubleTapBuyerCallBack();
+    ASSERT_EQ(eng::PlayerPrefs::GetString("Mission5"), "Unlocked");
+    const int batch = notes.BatchOf("coins");
+    EXPECT_GT(batch, 0);
+    EXPECT_EQ(notes.BatchOf("unicornpurchase"), batch);
+    EXPECT_EQ(notes.BatchOf("Mission5"), batch);
 }
 
 TEST(UnicornRide, ThePopupHoldsARunWhileOpenAndOffersTheStoreOnlyFromTheMenu) {

@@ -38,7 +38,8 @@ struct LiveRun {
     std::unique_ptr<GameSession> session;
 
     // Nothing stands in the lanes but what a test places there.
-    LiveRun() {
+    explicit LiveRun(std::unique_ptr<eng::PrefStore> store = eng::MakeMemoryPrefStore())
+        : prefs(std::move(store)) {
         session = std::make_unique<GameSession>(eng::Services{prefs.get(), &clock, &host}, 7);
         if (BlockManager* bm = BlockManager::instance()) bm->SetTestBlocks({"Empty"});
     }

@@ -37,6 +37,7 @@ public final class Harness {
         scenario("a host that re-enters the game", Harness::reentrantHost);
         scenario("messages from several threads while the game steps", Harness::threadedMessages);
         scenario("messages after stop, and a second start", Harness::afterStop);
+        scenario("a flood of messages from six threads", Harness::messageFlood);
         System.out.println("jni harness: " + checks + " checks, " + failures + " failed");
         System.exit(failures == 0 ? 0 : 1);
     }
@@ -249,6 +250,27 @@ public final class Harness {
         Native.frame(1 / 60f);
         d = dump("frames 1");
         check(((Double) d.get("timeScale")) == 1.0, "back in front, the game runs again: " + d.get("timeScale"));
+    }
+
+    // Six threads that send without pause: the inbox keeps a bounded number, the game
+    // says once that it dropped the rest, and it goes on.
+    private static void messageFlood() throws Exception {
+        start(new FakeActivity());
+        run("frames 2");
+        List<Thread> senders = new ArrayList<>();
+        for (int t = 0; t < 6; ++t) {
+            Thread s = new Thread(() -> {
+                for (int i = 0; i < 20000; ++i) Native.sendMessage("AdEmpty", "ReceiveRewardFromAndroid", "fail");
+            });
+            senders.add(s);
+            s.start();
+        }
+        for (Thread s : senders) s.join();
+        Native.frame(1.0f / 60);
+        Map<String, Object> d = dump("frames 1");
+        long full = list(d, "log").stream().filter(l -> String.valueOf(l).contains("the inbox was full")).count();
+        check(full == 1, "the dropped messages are said once, not " + full + " times");
+        check("MainMenu".equals(d.get("screen")), "the game goes on in the menu: " + d.get("screen"));
     }
 
     private static void focusFromAnotherThread(boolean hasFocus) throws InterruptedException {
