@@ -20,6 +20,7 @@
 #include "game/progression/_DailyChallengeManager.h"
 #include "game/runner/PlayerScript.h"
 #include "game/runner/SwipeController.h"
+#include "game/track/BlockManager.h"
 #include "game/track/GenerateCoinsInBlock.h"
 #include "game/ui/PauseScreenScript.h"
 #include "game/ui/SettingsPanel.h"
@@ -112,6 +113,9 @@ void HudController::PowerUpCreate() {
     if (!gm || gm->lanePositions.size() < 3 || !cam) return;
     float x = gm->lanePositions[static_cast<size_t>(eng::Random::Range(0, 3))];
     eng::Vec3 drop{x, -1.2f, cam->transform().position().z + 200.0f};
+    // Nothing drops into the stretch laid for a newcomer's lessons: a
+    // jetpack there would fly her over them.
+    if (const BlockManager* bm = BlockManager::instance(); bm && bm->InOpening(drop.z)) return;
     _DailyChallengeManager* daily = _DailyChallengeManager::instance();
     if (eng::GameObject* letter = daily ? daily->GetAlphabet() : nullptr) {
         letter->transform().SetPosition(drop + eng::Vec3{0, 1.3f, 0});

@@ -408,6 +408,10 @@ BaseMenu* GameOverScreen(eng::World& w) {
         .gameObject()
         .AddComponent<AdvertOffer>();
 
+    // Just under the offer: no continue, on to the result at once.
+    MakeButton<&GameOverPannel::NoThanksCallBack>(w, offer, "NoThanksButton", "NO THANKS",
+                                                  {0.5f, 0}, {0, -60}, {240, 70}, kInk, &s);
+
     // The advert question stands over the offer behind a shade of its own, so
     // that the offer beneath does not show through it.
     GameObject& reward = Hidden(Fill(w, root, "RewardPanel"));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/core/BaseMenu.h"
+#include "game/core/ContactKinds.h"
 #include "game/core/ScreenState.h"
 #include "game/ui/GamePlayGUI.h"
 #include "tests/platform/RenderHarness.h"
@@ -122,7 +123,8 @@ TEST_F(RenderTest, MainMenuShowsSkyAndWidgets) {
 }
 
 TEST_F(RenderTest, RunShowsTrackRunnerAndHud) {
-    h_.Run("frames 10\ncall MainMenuScreen.PlayButtonClicked\nframes 180");
+    // Past the tutorial: the run's track has its trains and coins from the start.
+    h_.Run("pref-int Tutorial 1\nframes 10\ncall MainMenuScreen.PlayButtonClicked\nframes 180");
     Picture world = h_.Draw(true, false);
     const sdl::FrameStats stats = h_.stats();
     Picture bare = h_.Draw(true, true, false);
@@ -211,7 +213,9 @@ TEST_F(RenderTest, GameOverShowsThePanel) {
 
 // Holes in the ground: in the middle of the picture, along each column from
 // the bottom up, black (no sky drawn) with the world's pixels both below and
-// above it.
+// above it, in three columns side by side. Narrower is the sky beside a
+// post whose lamp is wider than its mast, standing on the far end of the
+// track; a track piece hanging over the sky is wider.
 struct Holes {
     long pixels = 0;
     int x = -1, y = -1;  // the highest one found
@@ -221,25 +225,32 @@ Holes HolesInTheGround(const Picture& p) {
         auto px = p.at(x, y);
         return px.r + px.g + px.b < 6;
     };
-    Holes holes;
-    for (int x = p.width * 42 / 100; x < p.width * 58 / 100; x += 2) {
-        bool seenEmpty = false;
-        long run = 0;
+    const int x0 = p.width * 42 / 100, x1 = p.width * 58 / 100;
+    // Per column, which rows are a hole.
+    std::vector<std::vector<bool>> hole(static_cast<size_t>(x1 - x0),
+                                        std::vector<bool>(static_cast<size_t>(p.height)));
+    for (int x = x0; x < x1; ++x) {
+        int run = 0;
         for (int y = p.height - 1; y >= 0; --y) {
             if (empty(x, y)) {
-                seenEmpty = true;
                 ++run;
-            } else if (seenEmpty) {
-                holes.pixels += run;
-                if (holes.y < 0 || y + 1 < holes.y) {
-                    holes.x = x;
-                    holes.y = y + 1;
-                }
-                run = 0;
-                seenEmpty = false;
+                continue;
             }
+            if (run > 0 && y + run + 1 < p.height)
+                for (int r = y + 1; r <= y + run; ++r) hole[x - x0][r] = true;
+            run = 0;
         }
     }
+    Holes holes;
+    for (int x = x0 + 1; x + 1 < x1; ++x)
+        for (int y = 0; y < p.height; ++y) {
+            if (!hole[x - 1 - x0][y] || !hole[x - x0][y] || !hole[x + 1 - x0][y]) continue;
+            ++holes.pixels;
+            if (holes.y < 0 || y < holes.y) {
+                holes.x = x;
+                holes.y = y;
+            }
+        }
     return holes;
 }
 
@@ -267,10 +278,13 @@ TEST_F(EmptyTrackRenderTest, TheTrackBendsWholeUpToTheHorizon) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         h_.Run(c.lines);
-        // Coins float: one on the crest has sky under it by rights.
-        std::vector<eng::GameObject*> coins;
-        h_.world().FindGameObjectsWithTag("Coin", coins);
-        for (eng::GameObject* coin : coins) coin->SetActive(false);
+        // Coins and pickups float: one on the crest has sky under it by rights.
+        for (const ContactRow& kind : kContacts) {
+            if (!kind.pickup) continue;
+            std::vector<eng::GameObject*> floating;
+            h_.world().FindGameObjectsWithTag(TagOf(kind.kind), floating);
+            for (eng::GameObject* o : floating) o->SetActive(false);
+        }
         h_.renderer().SetSky(false);
         Picture world = h_.Draw(true, false);
         h_.renderer().SetSky(true);
