@@ -13,6 +13,7 @@
 #include "engine/ui/Widgets.h"
 #include "game/audio/SoundManager.h"
 #include "game/core/BaseMenu.h"
+#include "game/core/ContactKinds.h"
 #include "game/core/GameManager.h"
 #include "game/core/GamePlayManager.h"
 #include "game/core/MenuManager.h"
@@ -281,7 +282,7 @@ std::optional<std::string> Spawn(eng::World& w, std::string_view what, int lane,
         int n;
         if (!ParseNumber(what.substr(9), n) || n < 0)
             return "spawn alphabet:N needs a letter index";
-        tag = "alphabet";
+        tag = TagOf(ContactKind::Alphabet);
         name = std::to_string(n);
         // The tile of that letter of today's word; past its end, a tile
         // of no letter (the pickup then reports the index).
