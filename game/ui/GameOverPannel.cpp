@@ -164,8 +164,9 @@ eng::Routine GameOverPannel::WaitTimer() {
 }
 
 void GameOverPannel::NoThanksCallBack() {
-    // Not while a continue is under way, nor twice, nor under the advert question.
-    if (saveMeCheck || returning_ || offerEnded_ || HoldsTime()) return;
+    // Not while a continue is under way, nor twice, nor while the game is held
+    // (the advert question, an advert the player accepted).
+    if (saveMeCheck || returning_ || offerEnded_ || TimeHolds::Held()) return;
     StopAllCoroutines();
     EndOffer();
 }
