@@ -178,6 +178,7 @@ struct Sums {
     double sky = 0, world = 0, sparks = 0, ui = 0;
     double skyTris = 0, worldTris = 0, sparkTris = 0, uiTris = 0;
     double calls = 0, sets = 0, redundant = 0, bytes = 0, maxBytes = 0, uploads = 0;
+    double dropped = 0, placed = 0;
 };
 
 void Report(benchmark::State& state, Sums& s) {
@@ -210,6 +211,10 @@ void Report(benchmark::State& state, Sums& s) {
     c["spark_tris"] = s.sparkTris / n;
     c["ui_tris"] = s.uiTris / n;
     c["allocs_per_frame"] = s.allocations / n;
+    // Renderers left out for want of room (none should be), and those whose
+    // placement was worked out afresh because they moved.
+    c["dropped"] = s.dropped / n;
+    c["placed"] = s.placed / n;
 }
 
 void Counted(Sums& s) {
@@ -260,6 +265,8 @@ void BM_Render(benchmark::State& state) {
         s.uiTris += static_cast<double>(f.uiTriangles);
         s.maxDraws = std::max(s.maxDraws, static_cast<double>(f.drawCalls));
         s.triangles += static_cast<double>(f.triangles);
+        s.dropped += f.dropped;
+        s.placed += f.placed;
         s.allocations += static_cast<double>(allocs);
         state.ResumeTiming();
     }
