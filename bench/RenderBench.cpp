@@ -179,6 +179,8 @@ struct Sums {
     double sky = 0, world = 0, sparks = 0, ui = 0;
     double skyTris = 0, worldTris = 0, sparkTris = 0, uiTris = 0;
     double calls = 0, sets = 0, redundant = 0, bytes = 0, maxBytes = 0, uploads = 0;
+    double dropped = 0, placed = 0;
+    double over32k = 0;  // frames that sent more than 32 KB
 };
 
 void Report(benchmark::State& state, Sums& s) {
@@ -197,6 +199,7 @@ void Report(benchmark::State& state, Sums& s) {
     c["upload_kb"] = s.bytes / n / 1024;
     c["upload_kb_max"] = s.maxBytes / 1024;
     c["buffer_uploads"] = s.uploads / n;
+    c["upload_over_32kb_share"] = s.over32k / n;
     if (s.draws == 0) return;  // a clear-only frame
     c["draw_calls"] = s.draws / n;
     c["draw_calls_max"] = s.maxDraws;
@@ -211,6 +214,10 @@ void Report(benchmark::State& state, Sums& s) {
     c["spark_tris"] = s.sparkTris / n;
     c["ui_tris"] = s.uiTris / n;
     c["allocs_per_frame"] = s.allocations / n;
+    // Renderers left out for want of room (none should be), and those whose
+    // placement was worked out afresh because they moved.
+    c["dropped"] = s.dropped / n;
+    c["placed"] = s.placed / n;
 }
 
 void Counted(Sums& s) {
@@ -220,6 +227,7 @@ void Counted(Sums& s) {
     s.redundant += static_cast<double>(g.redundant);
     s.bytes += static_cast<double>(g.bytes);
     s.maxBytes = std::max(s.maxBytes, static_cast<double>(g.bytes));
+    if (g.bytes > 32 * 1024) ++s.over32k;
     s.uploads += static_cast<double>(g.bufferUploads);
 }
 
@@ -261,6 +269,8 @@ void BM_Render(benchmark::State& state) {
         s.uiTris += static_cast<double>(f.uiTriangles);
         s.maxDraws = std::max(s.maxDraws, static_cast<double>(f.drawCalls));
         s.triangles += static_cast<double>(f.triangles);
+        s.dropped += f.dropped;
+        s.placed += f.placed;
         s.allocations += static_cast<double>(allocs);
         state.ResumeTiming();
     }

@@ -97,6 +97,9 @@ bool WorldPass::Init(GpuCache& cache, std::string& error) {
     colorScratch_.reserve(kMaxParts * 4);
     partsSent_.clear();
     partsSent_.reserve(kMaxParts * 12);
+    slotRows_.reserve(kMaxParts * 12);
+    slotOf_.reserve(kMaxParts);
+    claimed_.reserve(kMaxParts);
     mergeVertices_.reserve(16384 * GpuMesh::kMergeFloats);
     mergeIndices_.reserve(65536);
     mergeShorts_.reserve(65536);
@@ -568,16 +571,57 @@ void WorldPass::DrawMerged() {
             continue;
         }
         Batch& b = BatchFor(nullptr, key.texture);
-        if (meshScratch_ != b.builtMeshes || colorScratch_ != b.builtColors) {
-            // New parts: their vertices, tinted, each naming its part.
+        // Each part takes the slot of a part of its mesh and colour that the
+        // batch already holds; parts gone leave their slots empty (placed
+        // nowhere), new ones are added at the end: a part coming into view
+        // sends its own vertices, not the whole batch's.
+        const size_t parts = meshScratch_.size();
+        slotOf_.assign(parts, -1);
+        claimed_.assign(b.builtMeshes.size(), 0);
+        size_t added = 0, addedVertices = 0, addedIndices = 0;
+        for (size_t part = 0; part < parts; ++part) {
+            for (size_t k = 0; k < b.builtMeshes.size(); ++k)
+                if (!claimed_[k] && b.builtMeshes[k] == meshScratch_[part] &&
+                    std::memcmp(&b.builtColors[k * 4], &colorScratch_[part * 4], 16) == 0) {
+                    claimed_[k] = 1;
+                    slotOf_[part] = static_cast<int>(k);
+                    break;
+                }
+            if (slotOf_[part] < 0) {
+                ++added;
+                addedVertices += meshScratch_[part]->vertices.size() / kF;
+                addedIndices += meshScratch_[part]->indices.size();
+            }
+        }
+        const size_t empty = b.builtMeshes.size() + added - parts;
+        const bool rebuild = b.builtMeshes.empty() || b.builtMeshes.size() + added > kMaxParts ||
+                             empty * 2 > parts + 4 || b.vertexCount + addedVertices > b.vertexRoom;
+        if (rebuild) {
+            b.builtMeshes.clear();
+            b.builtColors.clear();
+            b.vertexCount = 0;
+            b.indexCount = 0;
+            for (size_t part = 0; part < parts; ++part) slotOf_[part] = -1;
+            added = parts;
+            addedVertices = vertices;
+        }
+        if (added > 0) {
+            // The new parts' vertices, tinted, each naming its slot.
             mergeVertices_.clear();
             mergeIndices_.clear();
-            for (size_t part = 0; part < meshScratch_.size(); ++part) {
+            for (size_t part = 0; part < parts; ++part) {
+                if (slotOf_[part] >= 0) continue;
+                slotOf_[part] = static_cast<int>(b.builtMeshes.size());
+                b.builtMeshes.push_back(meshScratch_[part]);
+                b.builtColors.insert(b.builtColors.end(), &colorScratch_[part * 4],
+                                     &colorScratch_[part * 4] + 4);
                 const GpuMesh& m = *meshScratch_[part];
                 const float* c = &colorScratch_[part * 4];
-                const uint32_t base = static_cast<uint32_t>(mergeVertices_.size() / kF);
+                const uint32_t base =
+                    static_cast<uint32_t>(b.vertexCount + mergeVertices_.size() / kF);
+                const size_t at = mergeVertices_.size();
                 mergeVertices_.insert(mergeVertices_.end(), m.vertices.begin(), m.vertices.end());
-                float* out = &mergeVertices_[base * kF];
+                float* out = &mergeVertices_[at];
                 const size_t count = m.vertices.size() / kF;
                 for (size_t v = 0; v < count; ++v, out += kF) {
                     // Vertex alpha: how much the material colour tints the vertex.
@@ -585,48 +629,69 @@ void WorldPass::DrawMerged() {
                     out[8] *= 1 + (c[0] - 1) * a;
                     out[9] *= 1 + (c[1] - 1) * a;
                     out[10] *= 1 + (c[2] - 1) * a;
-                    out[11] = static_cast<float>(part);
+                    out[11] = static_cast<float>(slotOf_[part]);
                 }
                 for (uint32_t idx : m.indices) mergeIndices_.push_back(base + idx);
             }
             gl_->BindVertexArray(b.vao);
             gl_->BindArrayBuffer(b.vbo);
             const size_t vertexBytes = mergeVertices_.size() * 4;
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBytes),
-                         mergeVertices_.data(), GL_STATIC_DRAW);
+            if (rebuild) {
+                // Room for parts to come: what it holds and half as much again.
+                b.vertexRoom = std::max<size_t>(addedVertices + addedVertices / 2, 16384);
+                b.indexRoom =
+                    std::max<size_t>(mergeIndices_.size() + mergeIndices_.size() / 2, 49152);
+                b.indexType = b.vertexRoom <= 65536 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+                glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.vertexRoom * kF * 4),
+                             nullptr, GL_DYNAMIC_DRAW);
+                glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                             static_cast<GLsizeiptr>(b.indexRoom *
+                                                     (b.indexType == GL_UNSIGNED_SHORT ? 2 : 4)),
+                             nullptr, GL_DYNAMIC_DRAW);
+            }
+            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(b.vertexCount * kF * 4),
+                            static_cast<GLsizeiptr>(vertexBytes), mergeVertices_.data());
             size_t indexBytes;
-            if (vertices <= 65536) {
+            if (b.indexType == GL_UNSIGNED_SHORT) {
                 mergeShorts_.assign(mergeIndices_.begin(), mergeIndices_.end());
                 indexBytes = mergeShorts_.size() * 2;
-                glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexBytes),
-                             mergeShorts_.data(), GL_STATIC_DRAW);
-                b.indexType = GL_UNSIGNED_SHORT;
+                glBufferSubData(GL_ELEMENT_ARRAY_BUFFER,
+                                static_cast<GLintptr>(static_cast<size_t>(b.indexCount) * 2),
+                                static_cast<GLsizeiptr>(indexBytes), mergeShorts_.data());
             } else {
                 indexBytes = mergeIndices_.size() * 4;
-                glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexBytes),
-                             mergeIndices_.data(), GL_STATIC_DRAW);
-                b.indexType = GL_UNSIGNED_INT;
+                glBufferSubData(GL_ELEMENT_ARRAY_BUFFER,
+                                static_cast<GLintptr>(static_cast<size_t>(b.indexCount) * 4),
+                                static_cast<GLsizeiptr>(indexBytes), mergeIndices_.data());
             }
             cache_->Sent(vertexBytes + indexBytes);
-            b.indexCount = static_cast<int32_t>(mergeIndices_.size());
-            b.builtMeshes = meshScratch_;
-            b.builtColors = colorScratch_;
+            b.vertexCount += mergeVertices_.size() / kF;
+            b.indexCount += static_cast<int32_t>(mergeIndices_.size());
+        }
+        // The placements by slot; an empty slot's part is placed nowhere (its
+        // triangles shrink to a point and show nothing).
+        slotRows_.assign(b.builtMeshes.size() * 12, 0.0f);
+        int64_t drawn = 0;
+        for (size_t part = 0; part < parts; ++part) {
+            std::memcpy(&slotRows_[static_cast<size_t>(slotOf_[part]) * 12],
+                        &rowScratch_[part * 12], 12 * sizeof(float));
+            drawn += meshScratch_[part]->indexCount / 3;
         }
         gl_->BindVertexArray(b.vao);
         Look(key.texture, key.bend, true);
         // The placements, unless the last merged draw had the very same.
-        const size_t floats = rowScratch_.size();
+        const size_t floats = slotRows_.size();
         if (partsSent_.size() != floats ||
-            std::memcmp(partsSent_.data(), rowScratch_.data(), floats * 4) != 0) {
-            partsSent_ = rowScratch_;
-            glUniform4fv(u_.parts, static_cast<GLsizei>(floats / 4), rowScratch_.data());
+            std::memcmp(partsSent_.data(), slotRows_.data(), floats * 4) != 0) {
+            partsSent_ = slotRows_;
+            glUniform4fv(u_.parts, static_cast<GLsizei>(floats / 4), slotRows_.data());
         }
         glDrawElementsInstanced(GL_TRIANGLES, b.indexCount, b.indexType, nullptr, 1);
         ++stats_->drawCalls;
         ++stats_->worldDraws;
-        stats_->triangles += b.indexCount / 3;
-        stats_->worldTriangles += b.indexCount / 3;
-        stats_->objects += static_cast<int>(meshScratch_.size());
+        stats_->triangles += drawn;
+        stats_->worldTriangles += drawn;
+        stats_->objects += static_cast<int>(parts);
     }
 }
 

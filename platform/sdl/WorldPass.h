@@ -151,8 +151,9 @@ class WorldPass {
         std::vector<float> sent;  // what its buffer holds
         // Merged: the parts' meshes and colours that its vertices were made
         // from (the parts are placed by uniforms).
-        std::vector<const GpuMesh*> builtMeshes;
+        std::vector<const GpuMesh*> builtMeshes;  // by slot
         std::vector<float> builtColors;
+        size_t vertexCount = 0, vertexRoom = 0, indexRoom = 0;
         unsigned vbo = 0, ibo = 0;
         int32_t indexCount = 0;
         unsigned indexType = 0;
@@ -182,6 +183,9 @@ class WorldPass {
     std::vector<const GpuMesh*> meshScratch_;
     std::vector<float> colorScratch_, rowScratch_;
     std::vector<float> partsSent_;  // what uParts holds
+    std::vector<float> slotRows_;
+    std::vector<int> slotOf_;  // the slot of each part of the batch being drawn
+    std::vector<uint8_t> claimed_;
     std::vector<float> mergeVertices_;
     std::vector<uint16_t> mergeShorts_;
     std::vector<uint32_t> mergeIndices_;
