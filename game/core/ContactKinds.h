@@ -23,7 +23,7 @@ struct ContactRow {
     std::string_view tag;
     bool obstacle = false;
     bool pickup = false;
-    std::string_view spawnTemplate;  // empty: a script cannot spawn it
+    std::string_view spawnTemplate = {};  // empty: a script cannot spawn it
 };
 
 inline constexpr ContactRow kContacts[] = {

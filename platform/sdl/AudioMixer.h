@@ -39,7 +39,8 @@ class AudioDevice {
     // silently (sources still move on with time).
     bool Open(std::string& error);
     bool isOpen() const { return device_ != 0; }
-    // Keeps the device fed for the frame of `dt` seconds.
+    // Keeps the device fed for the frame of `dt` seconds; in the background
+    // (AudioMix::heard false) silent at once, and resting.
     void Pump(eng::World& world, float dt);
 
   private:
@@ -47,6 +48,7 @@ class AudioDevice {
     AudioMixer mixer_;
     std::vector<float> buffer_;
     double owed_ = 0;  // samples of time not yet mixed while silent
+    bool heard_ = true;
 };
 
 }  // namespace sdl

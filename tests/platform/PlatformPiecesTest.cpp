@@ -354,6 +354,20 @@ TEST_F(MixerTest, EachSourceIsHeardAtThePlayersLevelForItsBus) {
     EXPECT_EQ(&eng::AudioMix::Of(*tw.world), &mix);  // one for the world
 }
 
+TEST_F(MixerTest, InTheBackgroundTheMixIsSilentAndEverySoundWaitsWhereItWas) {
+    source->clip = Ramp(10);
+    source->Play();
+    source->PlayOneShot(Ramp(10));
+    Mix(2);
+    tw.world->SetApplicationFocus(false);
+    for (float s : Mix(4)) EXPECT_EQ(s, 0.0f);
+    EXPECT_EQ(source->mainPosition, 2u);
+    ASSERT_EQ(source->oneShots.size(), 1u);
+    EXPECT_EQ(source->oneShots[0].position, 2u);
+    tw.world->SetApplicationFocus(true);
+    EXPECT_FLOAT_EQ(Mix(1)[0], 0.03f + 0.03f) << "both go on from their third sample";
+}
+
 TEST_F(MixerTest, StopSilencesEverything) {
     source->clip = Ramp(10);
     source->Play();

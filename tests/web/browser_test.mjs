@@ -422,12 +422,15 @@ describe('sound on a phone', () => {
       await openGame(page);
       await page.waitForFunction(() => Module.SDL2?.audioContext?.state === 'running', null,
                                  { timeout: 5000 });
+      assert.equal((await dump(page)).music.audible, true, 'the menu plays its music');
       await setHidden(page, context, true);
       await page.waitForFunction(() => Module.SDL2.audioContext.state === 'suspended', null,
                                  { timeout: 2000 });
+      assert.equal((await dump(page)).music.audible, false, 'the game plays on in the background');
       await setHidden(page, context, false);
       await page.waitForFunction(() => Module.SDL2.audioContext.state === 'running', null,
                                  { timeout: 2000 });
+      await until(page, (d) => d.music.audible === true, 'the music did not come back');
       assert.deepEqual(problems, []);
     } finally {
       await context.close();
