@@ -335,6 +335,15 @@ BaseMenu* Hud(eng::World& w) {
     blink->duration = 0.6f;
     s.numberofUnicornIcon = badge;
 
+    // The count before a paused run goes on, over her.
+    GameObject& resume = Hidden(Rect(w, root, "ResumeCount", {0.5f, 0.5f}, {0, -40}, {220, 170}));
+    auto* countText = resume.AddComponent<eng::Text>();
+    countText->text = "3";
+    countText->fontSize = 130;
+    countText->color = kWhite;
+    countText->bold = true;
+    s.resumeCount = countText;
+
     GameObject& pause = Hidden(Fill(w, root, "PausePanel"));
     Paint(pause, kShade);
     GameObject& board = Dialog(w, pause, "Board", {440, 520}, "PAUSED");
