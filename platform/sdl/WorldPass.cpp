@@ -578,7 +578,7 @@ void WorldPass::DrawMerged() {
         const size_t parts = meshScratch_.size();
         slotOf_.assign(parts, -1);
         claimed_.assign(b.builtMeshes.size(), 0);
-        size_t added = 0, addedVertices = 0, addedIndices = 0;
+        size_t added = 0, addedVertices = 0;
         for (size_t part = 0; part < parts; ++part) {
             for (size_t k = 0; k < b.builtMeshes.size(); ++k)
                 if (!claimed_[k] && b.builtMeshes[k] == meshScratch_[part] &&
@@ -590,7 +590,6 @@ void WorldPass::DrawMerged() {
             if (slotOf_[part] < 0) {
                 ++added;
                 addedVertices += meshScratch_[part]->vertices.size() / kF;
-                addedIndices += meshScratch_[part]->indices.size();
             }
         }
         const size_t empty = b.builtMeshes.size() + added - parts;
