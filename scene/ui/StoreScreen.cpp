@@ -100,7 +100,7 @@ void CoinOffers(eng::World& w, GameObject& root, _StoreManagers& s) {
     GameObject& head = Rect(w, box, "Title", {0.5f, 1}, {0, -54}, {360, 70});
     Label(w, head, "Text", "GET COINS", 42, kGold).bold = true;
     MakeButton<&_StoreManagers::CrossStoreShowCallBack>(w, box, "CloseOffersButton", "X", {1, 1},
-                                                        {-44, -44}, {64, 64}, kRed, &s);
+                                                        {-48, -48}, {76, 76}, kRed, &s);
     s.lifeTimecoins.push_back(&Balance(w, box, "Balance", {0.5f, 1}, {0, -130}));
 
     GameObject& offer = Rect(w, box, "Offer", {0.5f, 0.5f}, {0, -40}, {410, 250});
@@ -155,11 +155,11 @@ BaseMenu* StoreScreen(eng::World& w) {
     GameObject& title = Rect(w, header, "Title", {0.5f, 0.5f}, {0, 32}, {300, 60});
     Label(w, title, "Text", "POWER-UPS", 40, kGold).bold = true;
     MakeButton<&_StoreManagers::CloseStoreCallBack>(w, header, "CloseStoreButton", "X", {0, 0.5f},
-                                                    {54, 32}, {68, 68}, kRed, &s);
+                                                    {54, 32}, {76, 76}, kRed, &s);
     s.lifeTimecoins = {&Balance(w, header, "Balance", {0.5f, 0.5f}, {-20, -36})};
     // The coin offers are adverts: both ways to them go where none can come.
     MakeButton<&_StoreManagers::StoreShowCallBack>(w, header, "GetCoinsButton", "+", {0.5f, 0.5f},
-                                                   {118, -36}, {54, 54}, kGreen, &s)
+                                                   {130, -36}, {76, 76}, kGreen, &s)
         .gameObject()
         .AddComponent<AdvertOffer>();
     GameObject& hint = Rect(w, root, "Hint", {0.5f, 1}, {0, -180}, {500, 36});
