@@ -162,8 +162,24 @@ BaseMenu* DailyScreen(eng::World& w) {
         true;
     offer->videoAdsPopUp = paid;
 
-    MakeButton<&DailyMissionPanelScript::CloseDailyChallengeBtn>(
+    eng::Button& back = MakeButton<&DailyMissionPanelScript::CloseDailyChallengeBtn>(
         w, p, "CloseButton", "BACK", {0.5f, 0}, {0, 62}, {220, 74}, kOrange, s);
+
+    // On a short, wide window: the word and its ladder on the left, the
+    // reward and its ways on the right, the way back under them.
+    auto* fit = root.AddComponent<eng::ShortLayout>();
+    auto place = [&](GameObject& o, Vec2 at, Vec2 size) {
+        fit->Add(*o.GetComponent<eng::RectTransform>(), at, size);
+    };
+    place(p, {0, 0}, {960, 600});
+    place(letters, {-230, -190}, {400, 90});
+    place(timer, {-230, -190}, {420, 90});
+    place(ladder, {-230, -90}, {440, 150});
+    place(reward, {230, 370}, {300, 60});
+    place(claim.gameObject(), {230, 270}, {280, 86});
+    place(watch.gameObject(), {230, 170}, {340, 76});
+    place(paid, {230, 170}, {340, 76});
+    place(back.gameObject(), {0, 56}, {220, 74});
     return s;
 }
 

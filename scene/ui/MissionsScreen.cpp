@@ -40,11 +40,18 @@ BaseMenu* MissionsScreen(eng::World& w) {
     GameObject& head = Rect(w, p, "Title", {0.5f, 1}, {0, -34}, {440, 56});
     Label(w, head, "Text", "MISSIONS", 42, kGold).bold = true;
 
+    // On a short, wide window the rows stand in two columns of five.
+    auto* fit = root.AddComponent<eng::ShortLayout>();
+    fit->Add(*p.GetComponent<eng::RectTransform>(), {0, 0}, {1000, 560});
     for (int i = 0; i < MissionsPanel::totalMission; ++i) {
         const float y = -100.0f - 73.0f * static_cast<float>(i);
         GameObject& row =
             Rect(w, p, ("Mission" + std::to_string(i)).c_str(), {0.5f, 1}, {0, y}, {464, 72});
         Paint(row, kShade, 14);
+        const int half = MissionsPanel::totalMission / 2;
+        fit->Add(*row.GetComponent<eng::RectTransform>(),
+                 {i < half ? -248.0f : 248.0f, -100.0f - 73.0f * static_cast<float>(i % half)},
+                 {464, 72});
         auto* m = row.AddComponent<Mission>();
         m->id = i;
         m->coinsOnCompletion = kMissions[i].reward;

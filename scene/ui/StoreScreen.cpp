@@ -57,7 +57,7 @@ struct RowLook {
     eng::MethodKey buy;
 };
 
-void Row(eng::World& w, GameObject& root, _StoreManagers& s, const RowLook& look, float y) {
+GameObject& Row(eng::World& w, GameObject& root, _StoreManagers& s, const RowLook& look, float y) {
     GameObject& card = Rect(w, root, look.name, {0.5f, 1}, {0, y}, {504, 172});
     Paint(card, kCard, 26);
     GameObject& halo = Rect(w, card, "Halo", {0, 0.5f}, {78, 0}, {124, 124});
@@ -88,6 +88,7 @@ void Row(eng::World& w, GameObject& root, _StoreManagers& s, const RowLook& look
     eng::Text& t = Label(w, value, "Text", "MAX", 26, kWhite);
     t.bold = true;
     s.*look.price = &t;
+    return card;
 }
 
 // The coin offers over the store: the balance and the rewarded offer.
@@ -176,16 +177,22 @@ BaseMenu* StoreScreen(eng::World& w) {
          &_StoreManagers::DoubleCoinsBar, &_StoreManagers::doubleCoinText,
          eng::MethodKeyOf<&_StoreManagers::BuyDoubleCoins>()},
     };
+    // On a short, wide window two rows side by side and the third under them.
+    auto* fit = root.AddComponent<eng::ShortLayout>();
+    const Vec2 shortAt[] = {{-262, -290}, {262, -290}, {0, -478}};
     float y = -300;
-    for (const RowLook& look : rows) {
-        Row(w, root, s, look, y);
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        GameObject& card = Row(w, root, s, rows[i], y);
+        fit->Add(*card.GetComponent<eng::RectTransform>(), shortAt[i], {504, 172});
         y -= 192;
     }
 
-    MakeButton<&_StoreManagers::StoreShowCallBack>(w, root, "FreeCoinsButton", "FREE COINS",
-                                                   {0.5f, 0}, {0, 92}, {340, 92}, kOrange, &s)
-        .gameObject()
-        .AddComponent<AdvertOffer>();
+    GameObject& free =
+        MakeButton<&_StoreManagers::StoreShowCallBack>(w, root, "FreeCoinsButton", "FREE COINS",
+                                                       {0.5f, 0}, {0, 92}, {340, 92}, kOrange, &s)
+            .gameObject();
+    free.AddComponent<AdvertOffer>();
+    fit->Add(*free.GetComponent<eng::RectTransform>(), {0, 60}, {340, 92});
 
     GameObject& broke = Rect(w, root, "NotEnoughCoin", {0.5f, 0.5f}, {0, 0}, {430, 96});
     broke.SetActive(false);

@@ -1,13 +1,15 @@
 // Sizes a thumb and an eye can use, on every screen and pop-up of the walks:
 // every button shown to be pressed is at least 48 dp on a side and every
 // text at least 12 sp, on a 720x1600 phone at 320 dpi and a 1080x2400 one at
-// 420 dpi. What is measured is what lanes-sim dumps: a button's rectangle and
-// a text's glyph height in window pixels.
+// 420 dpi; and a short landscape window (1280x720) shows nothing smaller than
+// the 540x960 portrait one. What is measured is what lanes-sim dumps: a
+// button's rectangle and a text's glyph height in window pixels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/ui/Widgets.h"
 #include "tests/platform/ScreenWalks.h"
@@ -86,6 +88,49 @@ TEST(ScreenSizes, EveryButtonIsAThumbWideAndEveryTextReadableOnPhones) {
                 g.h.Run(stop.leave);
             }
         }
+}
+
+// Each walk at one shape: what every stop shows.
+std::vector<Seen> WalkAt(const Shape& shape, const Walk& walk, bool& open) {
+    std::vector<Seen> stops;
+    ShapedGame g(shape);  // one game at a time: the world is the current one
+    open = g.ok;
+    if (!g.ok) return stops;
+    for (const Stop& stop : walk.stops) {
+        g.h.Run(stop.go);
+        stops.push_back(Look(g.h.world()));
+        g.h.Run(stop.leave);
+    }
+    return stops;
+}
+
+// A short landscape window lays its screens out in less height, and draws
+// nothing smaller for it.
+TEST(ScreenSizes, AShortLandscapeWindowShowsNothingSmallerThanThePortraitOne) {
+    const Shape portrait{"540x960", 540, 960, 0}, landscape{"1280x720", 1280, 720, 0};
+    for (const Walk& walk : Walks()) {
+        SCOPED_TRACE(walk.name);
+        bool open = false;
+        const std::vector<Seen> tall = WalkAt(portrait, walk, open);
+        if (!open) GTEST_SKIP() << "no GL ES 3.0 context";
+        const std::vector<Seen> wide = WalkAt(landscape, walk, open);
+        ASSERT_EQ(tall.size(), wide.size());
+        for (size_t i = 0; i < tall.size(); ++i) {
+            SCOPED_TRACE(walk.stops[i].name);
+            const Seen &t = tall[i], &l = wide[i];
+            EXPECT_FALSE(t.buttons.empty() && t.texts.empty()) << "nothing seen";
+            for (const auto& [path, px] : t.buttons) {
+                auto it = l.buttons.find(path);
+                ASSERT_NE(it, l.buttons.end()) << path << " is not shown in landscape";
+                EXPECT_GE(it->second, px - 0.01f) << path << " shrinks in landscape";
+            }
+            for (const auto& [path, px] : t.texts) {
+                auto it = l.texts.find(path);
+                ASSERT_NE(it, l.texts.end()) << path << " is not shown in landscape";
+                EXPECT_GE(it->second, px - 0.01f) << path << " shrinks in landscape";
+            }
+        }
+    }
 }
 
 }  // namespace
