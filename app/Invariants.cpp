@@ -211,6 +211,12 @@ bool DumpView::PauseBoardIn() const {
     return Top() == "HUDController" && !Button("PauseButton", "HudController.PauseCallBack");
 }
 
+bool DumpView::ResumeCounting() const {
+    for (const Json& t : ArrayAt(d_, "texts"))
+        if (Str(t, "name") == "ResumeCount" && !Str(t, "text").empty()) return true;
+    return false;
+}
+
 bool DumpView::AdvertDialogUp() const {
     for (const char* h : {"AdEmpty.Btn_Yes", "AdEmpty.Btn_YesLoop"})
         for (const Json& b : ArrayAt(d_, "buttons"))
@@ -361,10 +367,11 @@ std::optional<Violation> Invariants::CheckTime(const DumpView& now) const {
     const double scale = now.TimeScale();
     const bool frozenByAdvert = !frozenAt_.is_null() && frozenAt_ == ArrayAt(now.json(), "stack");
     if (now.InRun()) {
-        const char* over = now.PausePanelUp()   ? "pause-panel"
-                           : now.RidePopupUp()  ? "ride-buyer"
-                           : now.PauseBoardIn() ? "pause-board"
-                                                : nullptr;
+        const char* over = now.PausePanelUp()     ? "pause-panel"
+                           : now.RidePopupUp()    ? "ride-buyer"
+                           : now.PauseBoardIn()   ? "pause-board"
+                           : now.ResumeCounting() ? "resume-count"
+                                                  : nullptr;
         if (scale > 0 && over)
             return Broken(std::string("time-runs-under-") + over,
                           "time scale " + Json(scale).dump() + " in a run under " + over);
@@ -429,9 +436,10 @@ std::optional<Violation> Invariants::CheckCoins(const std::string& line, const D
     const Json* pressed = PressedBy(was, line);
     if (pressed && !IsPressable(*pressed)) pressed = nullptr;
     // A tap lands at the centre of the screen, where a continue button may be;
-    // a double tap's second may meet one that came up after its first.
+    // a double tap's second one 0.15 s later, when the button may have come up.
     if (cmd == "tap" || cmd == "doubletap") pressed = was.PressableAt(width_ / 2.0, height_ / 2.0);
-    if (cmd == "doubletap" && !pressed) pressed = now.PressableAt(width_ / 2.0, height_ / 2.0);
+    if (cmd == "doubletap" && !(pressed && Purchases(*pressed)))
+        pressed = now.PressableAt(width_ / 2.0, height_ / 2.0);
     const bool inRun = was.OnStack("HUDController") || now.OnStack("HUDController");
     const std::string change = std::to_string(before) + " to " + std::to_string(after);
     if (after > before) {

@@ -39,6 +39,7 @@ class DumpView {
     bool PausePanelUp() const;    // the HUD's pause panel
     bool RidePopupUp() const;     // the ride buyer
     bool PauseBoardIn() const;    // the back key's board: the HUD's side controls hidden
+    bool ResumeCounting() const;  // the count before a paused run goes on
     bool AdvertDialogUp() const;  // the bridge's reward or loop dialog
     bool WatchAdUp() const;       // the game-over panel's "watch an advert?"
     bool LoadingVeil() const;     // the play button's loading panel

@@ -139,11 +139,13 @@ void BuildRunner(eng::World& w, GameObject& canvas) {
     chaserAnim->playAutomatically = "Run_d2";
     chaser.AddComponent<Player_Chaser>()->target = player;
 
-    // The camera trails the runner from behind and above.
+    // The camera trails the runner from behind and above, high and tilted
+    // enough that the track ahead fills the picture up to well above her
+    // head: what comes shows over her, not behind her.
     GameObject& camObj = w.CreateObject("Main Camera");
     camObj.tag = "MainCamera";
-    camObj.transform().SetLocalPosition({0, 11.0f, -26.0f});
-    camObj.transform().SetLocalRotation(eng::Quat::Euler(14, 0, 0));
+    camObj.transform().SetLocalPosition({0, 14.0f, -26.0f});
+    camObj.transform().SetLocalRotation(eng::Quat::Euler(19, 0, 0));
     auto* cam = camObj.AddComponent<eng::Camera>();
     cam->farClipPlane = 220;
     cam->fieldOfView = 60;

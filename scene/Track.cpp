@@ -57,6 +57,9 @@ std::shared_ptr<eng::Material> MaterialNamed(const std::string& name, eng::Color
         m = std::make_shared<eng::Material>();
         m->name = name;
         m->color = color;
+        // Its place for the bend, which its first object in a run fills:
+        // then without making room mid-run.
+        m->SetVector("_QOffset", {});
     }
     return m;
 }
@@ -279,6 +282,7 @@ GameObject& Platform(eng::World& w, int k) {
 struct Layout {
     const char* name;
     std::vector<const char*> rows;
+    bool coins = true;
 };
 
 const std::vector<Layout>& Layouts() {
@@ -297,6 +301,9 @@ const std::vector<Layout>& Layouts() {
         {"Block11", {"...", "BS.", ".T.", ".TB", ".S.", "..."}},
         {"Block12", {"...", "T.T", "T.T", "...", "T.T", "SBS"}},
         {"Empty", {"...", "...", "...", "...", "...", "..."}},
+        // Where a newcomer's lessons stand: the tutorial places their
+        // obstacles, and nothing else lies in the way, not even coins.
+        {"Opening", {"...", "...", "...", "...", "...", "..."}, false},
     };
     return layouts;
 }
@@ -324,7 +331,7 @@ GameObject& Block(eng::World& w, const Layout& l) {
             b->centerLaneItem.push_back(Cell(row[1]));
             b->rightLaneItem.push_back(Cell(row[2]));
         }
-        t.AddComponent<GenerateCoinsInBlock>();
+        if (l.coins) t.AddComponent<GenerateCoinsInBlock>();
     });
 }
 
@@ -370,6 +377,7 @@ void BuildTrack(eng::World& w) {
     GameObject& bmObj = w.CreateObject("BlockManager");
     auto* bm = bmObj.AddComponent<BlockManager>();
     bm->firstBlock = BlockByName(w, "FirstBlock");
+    bm->openingBlock = BlockByName(w, "Opening");
     for (int i = 1; i <= 12; ++i) {
         const std::string name = (i < 10 ? "Block0" : "Block") + std::to_string(i);
         bm->blockPrefabs.emplace_back(BlockByName(w, name.c_str()));

@@ -4,7 +4,7 @@ namespace scene {
 
 void Tune(RunTuning& t) {
     t.lanePositions = {-8.0f, 0.0f, 8.0f};
-    t.platformCurveAmount = {0.0f, -0.0015f, 0.0f, 0.0f};
+    t.platformCurveAmount = {0.0f, -0.0005f, 0.0f, 0.0f};
     t.powerDuration = 7;
     t.unicronPowerDuration = 10;
     t.jumpHeight = 40;

@@ -305,6 +305,7 @@ void EventSystem::Update() {
         if (Button* old = pressed_.get()) old->SetPressed(false);
         Button* b = ButtonAt(w, at);
         pressed_ = b;
+        pressedAt_ = at;
         if (b) b->SetPressed(true);
     }
     if (up) {
@@ -312,6 +313,10 @@ void EventSystem::Update() {
         pressed_ = nullptr;
         if (!b) return;
         b->SetPressed(false);
+        // A finger that travelled further swiped across the button: no click.
+        const float slop =
+            kClickSlop * static_cast<float>(std::min(in.screenWidth, in.screenHeight));
+        if ((at - pressedAt_).magnitude() > slop) return;
         if (ButtonAt(w, at) == b) b->Click();
     }
 }

@@ -263,8 +263,13 @@ class EventSystem : public Component {
     // sits in; none when it has no text or is on no screen canvas.
     static std::optional<float> GlyphPixels(World& w, const GameObject& o);
 
+    // How far (a share of the screen's shorter side) a press may travel
+    // and still click the button it began on.
+    static constexpr float kClickSlop = 0.04f;
+
   private:
     Ref<Button> pressed_;
+    Vec2 pressedAt_;
 };
 
 }  // namespace eng

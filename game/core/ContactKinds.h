@@ -27,7 +27,7 @@ struct ContactRow {
 };
 
 inline constexpr ContactRow kContacts[] = {
-    {ContactKind::SideCollider, "Side Collider"},
+    {ContactKind::SideCollider, "Side Collider", false, false, ""},
     {ContactKind::SmallBarigade, "SmallBarigade", true, false, "SmallBarigade"},
     {ContactKind::LargeBarigade, "LargeBarigade", true, false, "LargeBarigade"},
     {ContactKind::Train, "Train", true, false, "RedTrain"},

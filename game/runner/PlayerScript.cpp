@@ -68,6 +68,7 @@ void PlayerScript::Update() {
     eng::CharacterController* cc = controller.get();
     if (!gm || !cc) return;
     const float dt = eng::Time::deltaTime();
+    if (hold_.on) MakeHeldMove();
 
     isGrounded = cc->isGrounded();
     if (isGrounded && !jumpJustPressed) {
@@ -151,7 +152,41 @@ void PlayerScript::PlayJumpSound() {
     if (SoundManager* sm = SoundManager::Instance()) sm->Play_OneShot(sm->_jumpSound);
 }
 
+void PlayerScript::HoldMove(Move move, const eng::GameObject& obstacle, float within) {
+    hold_ = {true, move, &obstacle, within, false};
+}
+
+void PlayerScript::ReleaseHeldMove() {
+    hold_ = {};
+}
+
+bool PlayerScript::HeldBack(Move m) {
+    if (!hold_.on || hold_.move != m) return false;
+    const eng::GameObject* o = hold_.obstacle.get();
+    if (!o || o->transform().position().z - transform().position().z <= hold_.within) return false;
+    hold_.waiting = true;
+    return true;
+}
+
+void PlayerScript::MakeHeldMove() {
+    const eng::GameObject* o = hold_.obstacle.get();
+    const float ahead = o ? o->transform().position().z - transform().position().z : 0;
+    // Past it (or it is gone): the hold has done its part.
+    if (!o || !o->activeInHierarchy() || ahead < 0) {
+        ReleaseHeldMove();
+        return;
+    }
+    if (!hold_.waiting || ahead > hold_.within) return;
+    hold_.waiting = false;
+    const Move m = hold_.move;
+    // Made now, past the hold.
+    hold_.on = false;
+    m == Move::Jump ? UpSwiped() : DownSwiped();
+    hold_.on = true;
+}
+
 void PlayerScript::UpSwiped() {
+    if (HeldBack(Move::Jump)) return;
     eng::CharacterController* cc = controller.get();
     eng::Animation* anim = ModelAnimation();
     if (JetpackOn() || Game::gameState == Game::GameState::GameOver || !cc || !cc->isGrounded() ||
@@ -173,6 +208,7 @@ void PlayerScript::UpSwiped() {
 }
 
 void PlayerScript::DownSwiped() {
+    if (HeldBack(Move::Roll)) return;
     eng::Animation* anim = ModelAnimation();
     if (JetpackOn() || Game::gameState == Game::GameState::GameOver ||
         (anim && anim->IsPlaying("Flying_d1")))

@@ -46,6 +46,15 @@ class PlayerScript : public eng::Component {
     void LeftSwiped();
     void RightSwiped();
 
+    // A lesson's hold: from now on a jump (or a roll) asked for early waits
+    // until `obstacle` is at most `within` ahead, and is made then, so that
+    // it clears the obstacle. Ends when released or once she is past it.
+    enum class Move { Jump, Roll };
+    void HoldMove(Move move, const eng::GameObject& obstacle, float within);
+    void ReleaseHeldMove();
+    // A move asked for and waiting.
+    bool moveWaiting() const { return hold_.waiting; }
+
     // The runner model's animation player, if it has one.
     eng::Animation* ModelAnimation() const;
     eng::Vec3 velocity() const { return moveDirection; }
@@ -59,10 +68,20 @@ class PlayerScript : public eng::Component {
     void PlayJumpSound();
     float VerticalStep(float dt, float g);
     void FallAfterHit();
+    // True when the hold takes this move to make it later.
+    bool HeldBack(Move m);
+    void MakeHeldMove();
 
     float gravity = 0;
     eng::Vec3 moveDirection;
     bool jumpJustPressed = false;
     float deathFallSpeed_ = 0;
+    struct Hold {
+        bool on = false;
+        Move move = Move::Jump;
+        eng::ObjectRef obstacle;
+        float within = 0;
+        bool waiting = false;
+    } hold_;
     static inline eng::Ref<PlayerScript> instance_;
 };

@@ -6,6 +6,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "game/core/RunTuning.h"
+#include "game/core/TutorialLessons.h"
 #include "game/track/GenerateCoinsInBlock.h"
 #include "game/track/ObjectPooling.h"
 
@@ -40,6 +41,14 @@ bool LaneX(int lane, float& x) {
 
 ENG_DEFINE_COMPONENT(BlockManager) {}
 
+namespace {
+// How far past its origin a block's cells begin.
+float CellsFrom(const eng::GameObject& block) {
+    const BlockScript* b = block.GetComponent<BlockScript>();
+    return b ? b->initialTrainGap : 0;
+}
+}  // namespace
+
 void BlockManager::Awake() {
     instance_ = this;
     blockContainer = world().CreateObject("All Blocks");
@@ -53,8 +62,9 @@ void BlockManager::Awake() {
         copy.SetActive(false);
         copies_.push_back({t, &copy});
     };
-    copies_.reserve(blockPrefabs.size() * 2 + 2);
+    copies_.reserve(blockPrefabs.size() * 2 + 4);
     spare(firstBlock);
+    spare(openingBlock);
     for (const eng::ObjectRef& r : blockPrefabs) spare(r);
     if (eng::GameObject* container = blockContainer.get())
         container->transform().ReserveChildren(static_cast<int>(copies_.capacity()));
@@ -100,6 +110,18 @@ void BlockManager::GenerateBlock(eng::Vec3 pos) {
     }
     if (isFirstBlock) {
         isFirstBlock = false;
+        // A newcomer's first blocks leave the lanes free for her lessons.
+        if (const int missing = TutorialLessons::Missing(); missing && openingBlock.get()) {
+            openingFrom_ = pos.z;
+            openingUntil_ = pos.z + TutorialLessons::OpeningLength(missing);
+        }
+    }
+    if (const eng::GameObject* t = openingBlock.get(); t && pos.z + CellsFrom(*t) < openingUntil_) {
+        Create(*t, pos);
+        return;
+    }
+    if (!laidFirst_) {
+        laidFirst_ = true;
         if (const eng::GameObject* t = firstBlock.get()) {
             Create(*t, pos);
             return;
@@ -117,6 +139,11 @@ void BlockManager::GenerateBlock(eng::Vec3 pos) {
     } else {
         eng::Log::Error("block manager: block template " + std::to_string(r) + " is missing");
     }
+}
+
+void BlockManager::OnOriginShift(eng::Vec3 by) {
+    openingFrom_ -= by.z;
+    openingUntil_ -= by.z;
 }
 
 void BlockManager::SetTestBlocks(const std::vector<std::string>& names) {

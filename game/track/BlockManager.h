@@ -15,7 +15,10 @@ class BlockManager : public eng::Component {
   public:
     static BlockManager* instance() { return instance_.get(); }
 
-    eng::ObjectRef firstBlock;                 // the first block of a run
+    eng::ObjectRef firstBlock;  // the first block of a run
+    // Laid instead where the track opens for a newcomer's lessons: nothing in
+    // any lane.
+    eng::ObjectRef openingBlock;
     std::vector<eng::ObjectRef> blockPrefabs;  // every later block is drawn from these
     std::vector<eng::ObjectRef> testBlocks;    // when filled, used in order instead
 
@@ -27,7 +30,14 @@ class BlockManager : public eng::Component {
 
     eng::GameObject* blockContainerObject() const { return blockContainer.get(); }
 
+    // The stretch of this run's track laid for the lessons still to learn
+    // (world z; empty when there is none, or a test chose the blocks).
+    bool InOpening(float z) const { return z >= openingFrom_ && z < openingUntil_; }
+    float openingFrom() const { return openingFrom_; }
+    float openingUntil() const { return openingUntil_; }
+
     void Awake() override;
+    void OnOriginShift(eng::Vec3 by) override;
 
   private:
     eng::GameObject* Create(const eng::GameObject& original, eng::Vec3 pos);
@@ -39,6 +49,8 @@ class BlockManager : public eng::Component {
     eng::ObjectRef blockContainer;  // "All Blocks"
     int count = 0;
     bool isFirstBlock = true;
+    bool laidFirst_ = false;  // the first block of a run comes after the opening
+    float openingFrom_ = 0, openingUntil_ = 0;
     static inline eng::Ref<BlockManager> instance_;
 };
 

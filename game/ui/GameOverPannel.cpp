@@ -44,6 +44,9 @@ ENG_DEFINE_COMPONENT(GameOverPannel) {
     ENG_METHOD(rateUsNoCallBack);
     ENG_METHOD(ReStart);
     ENG_METHOD(HomeCallBack);
+    ENG_METHOD(NoThanksCallBack);
+    ENG_METHOD(SkipRecord);
+    ENG_METHOD(ArmOffer);
 }
 
 GameOverPannel* GameOverPannel::Instance() {
@@ -115,12 +118,17 @@ void GameOverPannel::SetUp() {
     if (GameManager* gm = GameManager::Instance())
         MissionChecks::AtGameOver(RunScore(), gui ? gui->coinsCollected : 0,
                                   gm->missionEightCounter);
-    SetSaveButton(true);
     if (eng::GameObject* o = saveMeBtn.get())
         if (auto* look = o->GetComponent<ContinuePriceLook>()) look->Refresh();
 }
 
+void GameOverPannel::ArmOffer() {
+    if (!offerEnded_ && !saveMeCheck) SetSaveButton(true);
+}
+
 void GameOverPannel::GameOverCallBack() {
+    SetSaveButton(false);
+    Invoke<&GameOverPannel::ArmOffer>(kOfferArms);
     eng::SetActive(Coin2XBtn, false);
     StartCoroutine(WaitTimer());
     ScriptDontDestory* flags = ScriptDontDestory::Instance();
@@ -152,14 +160,30 @@ eng::Routine GameOverPannel::WaitTimer() {
         co_await eng::NextFrame();
     }
     if (saveMeCheck) co_return;
+    EndOffer();
+}
+
+void GameOverPannel::NoThanksCallBack() {
+    // Not while a continue is under way, nor twice, nor while the game is held
+    // (the advert question, an advert the player accepted).
+    if (saveMeCheck || returning_ || offerEnded_ || TimeHolds::Held()) return;
+    StopAllCoroutines();
+    EndOffer();
+}
+
+void GameOverPannel::EndOffer() {
+    if (offerEnded_) return;
+    offerEnded_ = true;
+    SetSaveButton(false);
     if (eng::Text* t = timerText.get()) t->gameObject().SetActive(false);
     GameStats* stats = GameManager::Stats();
     int high = stats ? stats->HighScore() : 0;
     if (RunScore() < high) {
         eng::SetActive(gameOverPanel, true);
         eng::SetActive(saveMePanel, false);
-        co_return;
+        return;
     }
+    recordSince_ = eng::Time::timeAsDouble();
     if (MenuManager* mm = MenuManager::Instance())
         mm->PushMenu(GameManager::GameState::HighScorePanel);
     if (SoundManager* sm = SoundManager::Instance()) {
@@ -169,6 +193,14 @@ eng::Routine GameOverPannel::WaitTimer() {
     eng::SetActive(saveMePanel, false);
     eng::SetActive(gameOverPanel, false);
     Invoke<&GameOverPannel::gameOverPannelFunc>(4.5f);
+}
+
+void GameOverPannel::SkipRecord() {
+    if (!IsInvoking<&GameOverPannel::gameOverPannelFunc>() ||
+        eng::Time::timeAsDouble() - recordSince_ < kRecordAtLeast)
+        return;
+    CancelInvoke<&GameOverPannel::gameOverPannelFunc>();
+    gameOverPannelFunc();
 }
 
 void GameOverPannel::gameOverPannelFunc() {

@@ -41,6 +41,18 @@ class GameOverPannel : public BaseMenu {
     void rateUsNoCallBack();
     void ReStart();
     void HomeCallBack();
+    // NO THANKS on the offer: the offer ends at once, as its countdown's end
+    // would (the record's panel when the run set one, else the final view).
+    void NoThanksCallBack();
+    // A tap on the record's panel, once it has shown a moment: the final
+    // view at once (the record was stored when the offer opened).
+    void SkipRecord();
+    static constexpr float kRecordAtLeast = 0.5f;
+    // A tap meant for the run that lands on the offer as it opens (the
+    // second of a double tap) on the continue button at the screen's centre
+    // buys nothing: the button takes taps this long after the offer opens.
+    static constexpr float kOfferArms = 0.18f;
+    void ArmOffer();
 
     // Its set-up runs when the navigation creates it, so that its first
     // frame already shows the offer's price and the balance.
@@ -54,6 +66,11 @@ class GameOverPannel : public BaseMenu {
     bool setUp_ = false;
     bool finalFreeze_ = false;
     eng::Routine WaitTimer();
+    // The offer is over without a continue: the record's panel or the final view.
+    void EndOffer();
+    bool offerEnded_ = false;
+
+    double recordSince_ = 0;
     eng::Routine ReturnToRun();
     bool returning_ = false;
     void ContinueSteps();

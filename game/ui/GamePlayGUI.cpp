@@ -88,9 +88,15 @@ void GamePlayGUI::Update() {
         if (eng::GameObject* t = highScoreText.get()) t->SetActive(false);
         if (!IsInvoking<&GamePlayGUI::highScoreShow>()) Invoke<&GamePlayGUI::highScoreShow>(1.5f);
     }
+    ApplySpeedSteps(score);
+}
+
+void GamePlayGUI::ApplySpeedSteps(int reached) {
+    PlayerScript* runner = PlayerScript::instance();
+    if (!runner) return;
     // Steps in order of score: each one reached is applied once per run.
     for (const SpeedStep& step : kSpeedSteps) {
-        if (score < step.score) break;
+        if (reached < step.score) break;
         if (this->*step.applied) continue;
         this->*step.applied = true;
         runner->speed = step.speed;

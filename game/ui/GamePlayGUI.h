@@ -24,6 +24,9 @@ class GamePlayGUI : public eng::Component {
     void ShowGameOverPopup();
     void highScoreShow();
     void disableAdsPopUp();
+    // Applies the speed and view steps that `reached` has reached and this
+    // run has not applied yet, in order.
+    void ApplySpeedSteps(int reached);
 
     void Awake() override { instance_ = this; }
     void Update() override;

@@ -7,8 +7,15 @@
 #include "engine/render/RenderData.h"
 #include "game/core/GamePlayManager.h"
 #include "game/data/GameStats.h"
+#include "game/ui/GameOverPannel.h"
 
-ENG_DEFINE_COMPONENT(HighScorePanelScript) {}
+ENG_DEFINE_COMPONENT(HighScorePanelScript) {
+    ENG_METHOD(GoOn);
+}
+
+void HighScorePanelScript::GoOn() {
+    if (GameOverPannel* over = GameOverPannel::Instance()) over->SkipRecord();
+}
 
 namespace {
 void DrawThrough(bool panel) {

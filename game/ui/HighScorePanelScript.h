@@ -22,6 +22,10 @@ class HighScorePanelScript : public BaseMenu {
     // Where the model stands, in the camera's own frame.
     eng::Vec3 modelOffset{0, -3.2f, 10.5f};
 
+    // A tap anywhere on the panel: on to the final view (see
+    // GameOverPannel::SkipRecord).
+    void GoOn();
+
     // The set-up runs each time the panel shows: it shows the record just stored.
     void OnEnable() override;
     // Every way out (the final view, a continue that a late reward starts)

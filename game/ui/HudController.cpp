@@ -1,6 +1,7 @@
 #include "game/ui/HudController.h"
 
 #include <string>
+#include <utility>
 
 #include "engine/core/Random.h"
 #include "engine/core/Singleton.h"
@@ -11,8 +12,10 @@
 #include "engine/ui/Widgets.h"
 #include "game/audio/SoundManager.h"
 #include "game/core/GamePlayManager.h"
+#include "game/core/MenuManager.h"
 #include "game/core/RunState.h"
 #include "game/core/RunTuning.h"
+#include "game/core/ScreenState.h"
 #include "game/core/ScriptDontDestory.h"
 #include "game/data/GameStats.h"
 #include "game/powerups/DoubleTapPowerController.h"
@@ -20,6 +23,7 @@
 #include "game/progression/_DailyChallengeManager.h"
 #include "game/runner/PlayerScript.h"
 #include "game/runner/SwipeController.h"
+#include "game/track/BlockManager.h"
 #include "game/track/GenerateCoinsInBlock.h"
 #include "game/ui/PauseScreenScript.h"
 #include "game/ui/SettingsPanel.h"
@@ -112,6 +116,9 @@ void HudController::PowerUpCreate() {
     if (!gm || gm->lanePositions.size() < 3 || !cam) return;
     float x = gm->lanePositions[static_cast<size_t>(eng::Random::Range(0, 3))];
     eng::Vec3 drop{x, -1.2f, cam->transform().position().z + 200.0f};
+    // Nothing drops into the stretch laid for a newcomer's lessons: a
+    // jetpack there would fly her over them.
+    if (const BlockManager* bm = BlockManager::instance(); bm && bm->InOpening(drop.z)) return;
     _DailyChallengeManager* daily = _DailyChallengeManager::instance();
     if (eng::GameObject* letter = daily ? daily->GetAlphabet() : nullptr) {
         letter->transform().SetPosition(drop + eng::Vec3{0, 1.3f, 0});
@@ -126,6 +133,7 @@ void HudController::PowerUpCreate() {
 }
 
 void HudController::PauseRun() {
+    StopCountDown();
     SoundManager* sm = SoundManager::Instance();
     if (JetpackOn() && sm) sm->StopOtherLoop();
     eng::Time::SetTimeScale(0);
@@ -146,6 +154,7 @@ void HudController::PauseCallBack() {
     if (Game::gameState != Game::GameState::Playing) return;
     // The pause board is up: the run is paused already, one pause at a time.
     if (PauseScreenScript* board = PauseScreenScript::Instance(); board && board->isIn()) return;
+    StopCountDown();
     eng::SetActive(pausePanel, true);
     SoundManager* sm = SoundManager::Instance();
     if (JetpackOn() && sm) sm->StopOtherLoop();
@@ -172,7 +181,48 @@ void HudController::ResumeCallBack() {
     eng::SetActive(pausePanel, false);
     // The ride popup or an advert may still hold the run.
     TimeHolds::Resume();
-    if (JetpackOn())
+    // The flight is heard again when it moves again.
+    if (counting_)
+        loopAfterCount_ = true;
+    else if (JetpackOn())
+        if (SoundManager* sm = SoundManager::Instance()) sm->PlayOtherLoop();
+}
+
+bool HudController::RunWaits() const {
+    if (Game::gameState != Game::GameState::Playing || !gameObject().activeInHierarchy())
+        return false;
+    const MenuManager* mm = MenuManager::Instance();
+    return mm && !mm->navigationStack.empty() &&
+           mm->navigationStack.back() == ScreenState::HUDController;
+}
+
+void HudController::CountDownToResume() {
+    if (counting_) return;
+    counting_ = true;
+    count_ = StartCoroutine(ResumeCount());
+}
+
+void HudController::StopCountDown() {
+    if (!counting_) return;
+    counting_ = false;
+    loopAfterCount_ = false;
+    StopCoroutine(count_);
+    if (eng::Text* t = resumeCount.get()) t->gameObject().SetActive(false);
+}
+
+// On the wall clock: the game stands still meanwhile.
+eng::Routine HudController::ResumeCount() {
+    eng::Text* t = resumeCount.get();
+    if (t) t->gameObject().SetActive(true);
+    for (const char* n : {"3", "2", "1"}) {
+        if (t) t->text = n;
+        co_await eng::WaitForSecondsRealtime(kResumeStep);
+    }
+    if (t) t->gameObject().SetActive(false);
+    counting_ = false;
+    if (TimeHolds::Held()) co_return;
+    eng::Time::SetTimeScale(1);
+    if (std::exchange(loopAfterCount_, false) && JetpackOn())
         if (SoundManager* sm = SoundManager::Instance()) sm->PlayOtherLoop();
 }
 

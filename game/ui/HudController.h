@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/core/Routine.h"
 #include "game/core/BaseMenu.h"
 
 namespace eng {
@@ -38,6 +39,9 @@ class HudController : public BaseMenu {
     // The pause button and the ride counter: out of use while the pause
     // board is in.
     eng::ObjectRef sideControls;
+    // The count shown before a paused run goes on.
+    eng::Ref<eng::Text> resumeCount;
+    static constexpr float kResumeStep = 0.8f;  // seconds per number, on the wall clock
 
     void ShowMagnetPowerUpBar(float value);
     void ShowDoubleCoinsPowerUpBar(float value);
@@ -59,6 +63,12 @@ class HudController : public BaseMenu {
     // back as they were.
     void ShowSideControls(bool shown);
     void ResumeCallBack();
+    // A paused run goes on after "3", "2", "1" (the pause board gone by
+    // then); a pause meanwhile stops the count.
+    void CountDownToResume();
+    bool CountingDown() const { return counting_; }
+    // Time would go on in a run being played, under the HUD.
+    bool RunWaits() const;
     void HomeCallBack();
     void ReStart();
     // The owned-rides counter opens the ride buyer popup.
@@ -77,5 +87,10 @@ class HudController : public BaseMenu {
 
   private:
     void BarStep(eng::Image* bar, eng::GameObject* group, float value);
+    eng::Routine ResumeCount();
+    void StopCountDown();
+    bool counting_ = false;
+    bool loopAfterCount_ = false;
+    eng::RoutineId count_{};
     static inline eng::Ref<HudController> instance;
 };

@@ -8,7 +8,9 @@
 #include "game/ui/PauseScreenScript.h"
 
 bool TimeHolds::Held() {
-    if (HudController* hud = HudController::Instance(); hud && hud->PausePanelUp()) return true;
+    if (HudController* hud = HudController::Instance();
+        hud && (hud->PausePanelUp() || hud->CountingDown()))
+        return true;
     if (PauseScreenScript* board = PauseScreenScript::Instance(); board && board->isIn())
         return true;
     if (DoubleTapPowerController* ride = DoubleTapPowerController::Instance();
@@ -20,5 +22,12 @@ bool TimeHolds::Held() {
 }
 
 void TimeHolds::Resume() {
-    if (!Held()) eng::Time::SetTimeScale(1);
+    if (Held()) return;
+    // A run being played goes on after a count.
+    HudController* hud = HudController::Instance();
+    if (hud && eng::Time::timeScale() == 0 && hud->RunWaits()) {
+        hud->CountDownToResume();
+        return;
+    }
+    eng::Time::SetTimeScale(1);
 }

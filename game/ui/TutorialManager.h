@@ -1,8 +1,10 @@
 #pragma once
+#include <array>
 #include <string>
 
 #include "engine/core/Object.h"
 #include "engine/ui/Widgets.h"
+#include "game/core/TutorialLessons.h"
 
 // Swipe hints for a newcomer: an up arrow (jump), a down arrow (roll) and a
 // left-right sign (change lane), each shown for 2 s when asked for while the
@@ -47,21 +49,46 @@ class HintNudge : public eng::Component {
     bool homed_ = false;
 };
 
-// Where the track asks for each move the first time in a newcomer's run: the
-// first small barricade ahead in her lane asks for a jump, the first large one
-// for a roll, the first train for a lane change. The run's end switches the
-// tutorial off for good.
+// A newcomer's lessons, on the stretch the track opens with for them. For
+// each move still to learn it places an obstacle beyond her sight: small
+// barricades across the lanes to jump, large ones to roll under, a train in
+// her lane to step out of its way. It asks for the move `hintLead` seconds
+// before she would meet it, and from then on a jump or a roll asked for
+// early waits until it clears the obstacle. A move made after its hint, with
+// her past the obstacle, is learnt for good (a lesson passed without it is
+// given once more if the stretch has room, and a run that ends first
+// leaves the missing ones for the next); once all three are learnt, the
+// tutorial is off. Each frame reads a few references: no search.
 class TutorialCues : public eng::Component {
     ENG_COMPONENT(TutorialCues, eng::Component)
   public:
-    // How far ahead an obstacle is pointed out (about a second at the start speed).
-    float cueDistance = 60;
-    // Half a lane: an obstacle closer than this across is in her lane.
-    float laneHalfWidth = 4;
+    float hintLead = 2.2f;
+    // Where an obstacle is placed: past the farthest she can see.
+    float placeAhead = 185;
+    // When a held move is made: the jump's peak over the barricade, the roll
+    // well under way when she reaches it.
+    float rollLead = 0.45f;
 
     void Update() override;
 
   private:
-    bool jumpAsked_ = false, slideAsked_ = false, laneAsked_ = false, ended_ = false;
-    bool Ahead(std::string_view tag) const;
+    struct Lesson {
+        TutorialLessons::Lesson move = TutorialLessons::Jump;
+        float z = 0;  // where its obstacle stands (world z of its cells' start)
+        std::array<eng::ObjectRef, 3> pieces{};
+        int lane = 1;  // the train's lane
+        bool placed = false, hinted = false, moved = false;
+    };
+    void Plan();
+    void Place(Lesson& l);
+    void Hint(Lesson& l);
+    void Passed(Lesson& l);
+    // The obstacle's near face, `ahead` of her: seconds until she meets it.
+    float FaceAhead(const Lesson& l) const;
+
+    bool planned_ = false;
+    std::array<Lesson, 4> lessons_{};
+    size_t count_ = 0, current_ = 0;
+    bool spareUsed_ = false;
+    float spareZ_ = 0;
 };

@@ -28,8 +28,7 @@ target_include_directories(lanes_web_json SYSTEM INTERFACE ${LANES_WEB_PREFIX}/i
 
 lanes_layers(lanes_sqlite)
 
-add_library(lanes_app STATIC app/GameSession.cpp app/SimDriver.cpp app/SimText.cpp app/Explorer.cpp
-            app/Invariants.cpp)
+add_library(lanes_app STATIC ${LANES_APP_SOURCES})
 target_include_directories(lanes_app PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(lanes_app PRIVATE ${LANES_WARNINGS})
 target_link_libraries(lanes_app PUBLIC lanes_scene lanes_headless PRIVATE lanes_web_json)

@@ -14,7 +14,7 @@ namespace {
 constexpr int kCharacter1Cost = 2500;
 constexpr int kCharacter2Cost = 6000;
 // Where she stands: the menu camera looks down on it from 14 units away.
-constexpr eng::Vec3 kStand{0, 6.3f, -13};
+constexpr eng::Vec3 kStand{0, 8.2f, -13.5f};
 }  // namespace
 
 BaseMenu* CharacterScreen(eng::World& w) {

@@ -48,6 +48,10 @@ BaseMenu* HighScoreScreen(eng::World& w) {
     auto* s = root.AddComponent<HighScorePanelScript>();
     s->state = State::HighScorePanel;
     s->isPopup = true;
+    // A tap anywhere goes on to the final view (a veil too faint to see
+    // takes it).
+    Paint(root, {0, 0, 0, 0.02f});
+    root.AddComponent<eng::Button>()->Bind<&HighScorePanelScript::GoOn>(s);
     GameObject& banner = Rect(w, root, "Banner", {0.5f, 1}, {0, -250}, {500, 250});
     Paint(banner, kPanel, 30);
     GameObject& head = Rect(w, banner, "Title", {0.5f, 1}, {0, -55}, {480, 70});

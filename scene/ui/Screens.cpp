@@ -335,6 +335,15 @@ BaseMenu* Hud(eng::World& w) {
     blink->duration = 0.6f;
     s.numberofUnicornIcon = badge;
 
+    // The count before a paused run goes on, over her.
+    GameObject& resume = Hidden(Rect(w, root, "ResumeCount", {0.5f, 0.5f}, {0, -40}, {220, 170}));
+    auto* countText = resume.AddComponent<eng::Text>();
+    countText->text = "3";
+    countText->fontSize = 130;
+    countText->color = kWhite;
+    countText->bold = true;
+    s.resumeCount = countText;
+
     GameObject& pause = Hidden(Fill(w, root, "PausePanel"));
     Paint(pause, kShade);
     GameObject& board = Dialog(w, pause, "Board", {440, 520}, "PAUSED");
@@ -407,6 +416,16 @@ BaseMenu* GameOverScreen(eng::World& w) {
                                           {280, 80}, kBlue, &s)
         .gameObject()
         .AddComponent<AdvertOffer>();
+
+    // Just under the offer: no continue, on to the result at once.
+    MakeButton<&GameOverPannel::NoThanksCallBack>(w, offer, "NoThanksButton", "NO THANKS",
+                                                  {0.5f, 0}, {0, -60}, {240, 76}, kInk, &s);
+    // On a short, wide window the offer stands higher so that its way out
+    // stays on the screen, and the continue still at the screen's centre.
+    auto* fit = root.AddComponent<eng::ShortLayout>();
+    fit->Add(*offer.GetComponent<eng::RectTransform>(), {0, 50}, {460, 560});
+    fit->Add(*save.gameObject().GetComponent<eng::RectTransform>(), {0, -50}, {300, 100});
+    fit->Add(*total.GetComponent<eng::RectTransform>(), {0, -132}, {360, 44});
 
     // The advert question stands over the offer behind a shade of its own, so
     // that the offer beneath does not show through it.

@@ -42,8 +42,8 @@ std::shared_ptr<eng::Texture> Arrow(const char* name, Inside inside) {
 
 // An upward arrow: a head (a triangle) above a shaft; `grow` widens it for the rim.
 bool Up(float x, float y, float grow) {
-    const bool head = y > 0.05f - grow && y < 0.9f + grow &&
-                      std::fabs(x) < (0.9f - y) * 0.85f + grow * 1.6f;
+    const bool head =
+        y > 0.05f - grow && y < 0.9f + grow && std::fabs(x) < (0.9f - y) * 0.85f + grow * 1.6f;
     const bool shaft = y > -0.9f - grow && y <= 0.1f && std::fabs(x) < 0.22f + grow;
     return head || shaft;
 }
@@ -51,8 +51,8 @@ bool Up(float x, float y, float grow) {
 // Pointing both ways along x: two heads and a bar between them.
 bool Sides(float x, float y, float grow) {
     const float ax = std::fabs(x);
-    const bool head = ax > 0.35f - grow && ax < 0.95f + grow &&
-                      std::fabs(y) < (0.95f - ax) * 0.9f + grow * 1.6f;
+    const bool head =
+        ax > 0.35f - grow && ax < 0.95f + grow && std::fabs(y) < (0.95f - ax) * 0.9f + grow * 1.6f;
     const bool bar = ax <= 0.4f && std::fabs(y) < 0.16f + grow;
     return head || bar;
 }
@@ -63,8 +63,9 @@ void RegisterHintPictures() {
     static bool registered = false;
     if (registered) return;
     registered = true;
-    art::Register(art::PictureId::hint_up,
-                  [] { return Arrow("hint_up", [](float x, float y, float g) { return Up(x, y, g); }); });
+    art::Register(art::PictureId::hint_up, [] {
+        return Arrow("hint_up", [](float x, float y, float g) { return Up(x, y, g); });
+    });
     art::Register(art::PictureId::hint_down, [] {
         return Arrow("hint_down", [](float x, float y, float g) { return Up(x, -y, g); });
     });

@@ -114,6 +114,8 @@ TEST(ExplorerInvariants, OneStepAgainstItsRules) {
     Json store = With(Dump("STORE"), "BuyMagnet", "_StoreManagers.BuyMagnet");
     Json offer = With(Dump("GameOver", "GameOver"), "SaveMeButton", "GameOverPannel.SaveCallBack",
                       true, {170, 430, 200, 100});
+    Json counting = InRun(0);
+    counting["texts"].push_back({{"name", "ResumeCount"}, {"text", "3"}});
     Json screenless = Dump("MainMenu");
     screenless["screens"] = Json::array();
     Json disagree = Dump("STORE");
@@ -185,16 +187,17 @@ TEST(ExplorerInvariants, OneStepAgainstItsRules) {
         {"coins spent in the store", "press BuyMagnet", store, Coins(store, 100), {}},
         {"coins gone in the store", "wait 1", store, Coins(store, 100), {"coins-fell-unspent"}},
         {"a tap on the paid continue", "tap", offer, Coins(offer, 300), {}},
-        {"a double tap whose second tap meets the continue come up after the first",
+        {"a double tap whose second tap meets the continue as it comes up",
          "doubletap",
          Dump("GameOver", "GameOver"),
          Coins(offer, 300),
          {}},
-        {"a double tap on nothing, coins gone",
+        {"a double tap that pays with no continue there",
          "doubletap",
          Dump("GameOver", "GameOver"),
          Coins(Dump("GameOver", "GameOver"), 300),
          {"coins-fell-unspent"}},
+        {"the count before a paused run goes on", "press ResumeButton", paused, counting, {}},
         {"a balance that wrapped",
          "wait 1",
          InRun(),

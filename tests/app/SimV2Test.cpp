@@ -65,6 +65,8 @@ TEST(SimV2, PressTapsTheButtonAndFocusLossPausesTheRun) {
     EXPECT_EQ(d["timeScale"], 0) << "the player ends the pause";
 
     d = sim.Dump("press ResumeButton\nframes 2");
+    EXPECT_EQ(d["timeScale"], 0) << "a count first";
+    d = sim.Dump("wait 2.4");
     EXPECT_EQ(d["timeScale"], 1);
     EXPECT_EQ(d["runState"], "Playing");
 }

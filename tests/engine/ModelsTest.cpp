@@ -161,6 +161,25 @@ TEST(UiInput, AClickIsAPressAndAReleaseOnTheSameShownButton) {
     cover.SetActive(false);
     u.Click({540, 960});
     EXPECT_EQ(target->n, 2);
+
+    // A press that travels across the button is a swipe, not a click; one
+    // that stays within a finger's slop still clicks.
+    struct Travel {
+        float dx;
+        int clicks;
+    };
+    for (Travel t : {Travel{30, 0}, Travel{-36, 0}, Travel{20, 1}}) {
+        SCOPED_TRACE(t.dx);
+        const int before = target->n;
+        auto& in = u.world->input();
+        in.mousePosition = {540, 960};
+        in.mouseDown[0] = true;
+        u.Frames(1);
+        in.mousePosition = {540 + t.dx * 2, 960};  // still on the 200-pixel-wide button
+        in.mouseUp[0] = true;
+        u.Frames(1);
+        EXPECT_EQ(target->n - before, t.clicks);
+    }
 }
 
 // The button hit is the one drawn on top: canvases by sorting order, equal

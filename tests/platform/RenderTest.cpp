@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/core/BaseMenu.h"
+#include "game/core/ContactKinds.h"
 #include "game/core/ScreenState.h"
 #include "game/ui/GamePlayGUI.h"
 #include "tests/platform/RenderHarness.h"
@@ -122,7 +123,8 @@ TEST_F(RenderTest, MainMenuShowsSkyAndWidgets) {
 }
 
 TEST_F(RenderTest, RunShowsTrackRunnerAndHud) {
-    h_.Run("frames 10\ncall MainMenuScreen.PlayButtonClicked\nframes 180");
+    // Past the tutorial: the run's track has its trains and coins from the start.
+    h_.Run("pref-int Tutorial 1\nframes 10\ncall MainMenuScreen.PlayButtonClicked\nframes 180");
     Picture world = h_.Draw(true, false);
     const sdl::FrameStats stats = h_.stats();
     Picture bare = h_.Draw(true, true, false);
@@ -211,7 +213,9 @@ TEST_F(RenderTest, GameOverShowsThePanel) {
 
 // Holes in the ground: in the middle of the picture, along each column from
 // the bottom up, black (no sky drawn) with the world's pixels both below and
-// above it.
+// above it, in three columns side by side. Narrower is the sky beside a
+// post whose lamp is wider than its mast, standing on the far end of the
+// track; a track piece hanging over the sky is wider.
 struct Holes {
     long pixels = 0;
     int x = -1, y = -1;  // the highest one found
@@ -221,25 +225,32 @@ Holes HolesInTheGround(const Picture& p) {
         auto px = p.at(x, y);
         return px.r + px.g + px.b < 6;
     };
-    Holes holes;
-    for (int x = p.width * 42 / 100; x < p.width * 58 / 100; x += 2) {
-        bool seenEmpty = false;
-        long run = 0;
+    const int x0 = p.width * 42 / 100, x1 = p.width * 58 / 100;
+    // Per column, which rows are a hole.
+    std::vector<std::vector<bool>> hole(static_cast<size_t>(x1 - x0),
+                                        std::vector<bool>(static_cast<size_t>(p.height)));
+    for (int x = x0; x < x1; ++x) {
+        int run = 0;
         for (int y = p.height - 1; y >= 0; --y) {
             if (empty(x, y)) {
-                seenEmpty = true;
                 ++run;
-            } else if (seenEmpty) {
-                holes.pixels += run;
-                if (holes.y < 0 || y + 1 < holes.y) {
-                    holes.x = x;
-                    holes.y = y + 1;
-                }
-                run = 0;
-                seenEmpty = false;
+                continue;
             }
+            if (run > 0 && y + run + 1 < p.height)
+                for (int r = y + 1; r <= y + run; ++r) hole[x - x0][r] = true;
+            run = 0;
         }
     }
+    Holes holes;
+    for (int x = x0 + 1; x + 1 < x1; ++x)
+        for (int y = 0; y < p.height; ++y) {
+            if (!hole[x - 1 - x0][y] || !hole[x - x0][y] || !hole[x + 1 - x0][y]) continue;
+            ++holes.pixels;
+            if (holes.y < 0 || y < holes.y) {
+                holes.x = x;
+                holes.y = y;
+            }
+        }
     return holes;
 }
 
@@ -267,10 +278,13 @@ TEST_F(EmptyTrackRenderTest, TheTrackBendsWholeUpToTheHorizon) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         h_.Run(c.lines);
-        // Coins float: one on the crest has sky under it by rights.
-        std::vector<eng::GameObject*> coins;
-        h_.world().FindGameObjectsWithTag("Coin", coins);
-        for (eng::GameObject* coin : coins) coin->SetActive(false);
+        // Coins and pickups float: one on the crest has sky under it by rights.
+        for (const ContactRow& kind : kContacts) {
+            if (!kind.pickup) continue;
+            std::vector<eng::GameObject*> floating;
+            h_.world().FindGameObjectsWithTag(TagOf(kind.kind), floating);
+            for (eng::GameObject* o : floating) o->SetActive(false);
+        }
         h_.renderer().SetSky(false);
         Picture world = h_.Draw(true, false);
         h_.renderer().SetSky(true);
@@ -322,6 +336,69 @@ TEST_F(RenderTest, DrawingAFrameAllocatesNothing) {
         allocations += scope.count();
     }
     EXPECT_EQ(allocations, 0u);
+}
+
+TEST_F(RenderTest, AStillScreenSendsNothingToTheGpu) {
+    // The menu (its figures posed and breathing) and a paused run: what
+    // the GPU holds is drawn again, the figures placed by uniforms.
+    for (const char* lines : {"frames 10",
+                              "call MainMenuScreen.PlayButtonClicked\nframes 120\n"
+                              "call HudController.PauseCallBack\nframes 30"}) {
+        SCOPED_TRACE(lines);
+        h_.Run(lines);
+        for (int i = 0; i < 2; ++i) h_.Draw();  // what is first shown goes up
+        for (int i = 0; i < 3; ++i) {
+            h_.Run("frames 1");
+            h_.Draw();
+            EXPECT_EQ(h_.stats().uploadBytes, 0) << "frame " << i;
+        }
+    }
+}
+
+TEST_F(RenderTest, OnlyRenderersThatMovedArePlacedAfresh) {
+    h_.Run("frames 10");
+    h_.Draw(true, false);
+    h_.Draw(true, false);
+    EXPECT_EQ(h_.stats().placed, 0) << "nothing moved between the two";
+    EXPECT_GT(h_.stats().objects, 0);
+    // One object moved: it alone is worked out again, and drawn where it went.
+    eng::GameObject* moved = nullptr;
+    h_.world().ForEachObject([&](eng::GameObject& o) {
+        if (!moved && o.activeInHierarchy() && o.GetComponent<eng::MeshRenderer>() &&
+            o.transform().childCount() == 0)
+            moved = &o;
+    });
+    ASSERT_NE(moved, nullptr);
+    moved->transform().SetLocalPosition(moved->transform().localPosition() + eng::Vec3{0, 0.5f, 0});
+    h_.Draw(true, false);
+    EXPECT_EQ(h_.stats().placed, 1);
+}
+
+TEST_F(RenderTest, RenderersPastTheFramesRoomAreCountedAsDropped) {
+    h_.Run("frames 2");
+    h_.Draw(true, false);
+    EXPECT_EQ(h_.stats().dropped, 0);
+    eng::Camera* cam = eng::Camera::main();
+    ASSERT_NE(cam, nullptr);
+    auto quad = std::make_shared<eng::Mesh>();
+    quad->name = "TestSquare";
+    quad->vertices = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    quad->normals.assign(4, eng::Vec3{0, 0, -1});
+    quad->indices = {0, 1, 2, 0, 2, 3};
+    auto material = std::make_shared<eng::Material>();
+    const eng::Transform& ct = cam->transform();
+    const eng::Vec3 at = ct.position() + ct.rotation().Rotate({0, 0, 1}) * 8.0f;
+    constexpr int kMany = 5000;
+    for (int i = 0; i < kMany; ++i) {
+        eng::GameObject& o = h_.world().CreateObject("TestCrowd");
+        o.transform().SetPosition(at);
+        auto* r = o.AddComponent<eng::MeshRenderer>();
+        r->mesh = quad;
+        r->sharedMaterial = material;
+    }
+    h_.Draw(true, false);
+    EXPECT_GE(h_.stats().dropped, kMany - 4096);
+    EXPECT_LE(h_.stats().objects, 4096);
 }
 
 TEST_F(RenderTest, ASwitchedOffRendererIsNotDrawnAndComesBackInItsPlace) {

@@ -69,10 +69,11 @@ const std::vector<Walk>& Walks() {
          {
              {"loading", "frames 10\ncall MainMenuScreen.PlayButtonClicked\nframes 3", nullptr, ""},
              {"run", "frames 240", nullptr, ""},
+             // Each resume waits for its count (2.4 s), then runs a second.
              {"pause", "call HudController.PauseCallBack\nwait 1", "HUD/PausePanel",
-              "call HudController.ResumeCallBack\nwait 1"},
+              "call HudController.ResumeCallBack\nwait 3.4"},
              // The back key's board, which the back key puts away again.
-             {"pause_board", "key Escape\nwait 1", nullptr, "key Escape\nwait 1"},
+             {"pause_board", "key Escape\nwait 1", nullptr, "key Escape\nwait 3.4"},
              {"flight", "spawn JatPackPower 1 10\nwait 2", nullptr, ""},
              {"pause_settings",
               "call HudController.PauseCallBack\nwait 1\npress PauseSettingsButton\nframes 2",

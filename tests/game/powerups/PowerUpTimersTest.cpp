@@ -100,6 +100,9 @@ TEST(PowerUpTimers, WhilePausedNothingDrainsAndNothingEnds) {
     EXPECT_FLOAT_EQ(t.Fill(PowerBar::Magnet), magnet);
     EXPECT_FLOAT_EQ(t.Fill(PowerBar::Jetpack), jet);
     t.hud().ResumeCallBack();
+    t.CountIn();
+    EXPECT_TRUE(t.ppm().isMagnetEnabled) << "nothing drains during the count";
+    EXPECT_FLOAT_EQ(t.Fill(PowerBar::Magnet), magnet);
     EXPECT_NEAR(SecondsOn(t, &PlayerPowerManager::isMagnetEnabled), 5.0f, 1.5f * kFrame)
         << "the five seconds left run after the resume";
 }

@@ -379,8 +379,10 @@ TEST(UnicornRide, ThePopupHoldsARunWhileOpenAndOffersTheStoreOnlyFromTheMenu) {
         popup->StoreBtnCallback();
         EXPECT_EQ(t.gm().currentState, GameManager::GameState::HUDController);
         popup->closeDoubleTapPopUp();
-        EXPECT_EQ(eng::Time::timeScale(), 1);
         EXPECT_FALSE(popup->gameObject().activeSelf());
+        EXPECT_TRUE(t.hud().CountingDown()) << "the run goes on after a count";
+        t.CountIn();
+        EXPECT_EQ(eng::Time::timeScale(), 1);
     }
     LiveRun t;
     t.Frames(2);

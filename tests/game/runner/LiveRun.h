@@ -54,6 +54,11 @@ struct LiveRun {
     }
     // Whole frames covering `s` seconds of unscaled time.
     void Seconds(float s) { Frames(static_cast<int>(s / kFrame + 0.5f)); }
+    // The count a resumed run waits for, to the frame that lets time run.
+    void CountIn() {
+        HudController* hud = HudController::Instance();
+        for (int f = 0; f < 300 && hud && hud->CountingDown(); ++f) Frames(1);
+    }
 
     // Two frames of main menu, then the play button; returns after `settle`
     // more frames. The HUD's pickup drops are cancelled: a jetpack met by

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/core/Random.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "game/core/TutorialLessons.h"
 #include "game/track/BlockManager.h"
 #include "game/track/ObjectPooling.h"
 #include "tests/game/track/TrackTesting.h"
@@ -208,6 +210,7 @@ std::vector<std::string> MadeBlocks(TrackWorld& t) {
 
 TEST(BlockManager, TheFirstBlockComesFirstThenEveryBlockIsDrawnFromThePrefabs) {
     TrackWorld t;
+    eng::PlayerPrefs::SetInt("Tutorial", 1);  // past the tutorial: no opening
     BlockManager& bm = t.blocks();
     std::vector<std::string> prefabs;
     for (auto& r : bm.blockPrefabs) prefabs.push_back(r->name);
@@ -248,12 +251,65 @@ TEST(BlockManager, AnUnknownTestBlockIsReportedAndTheRestKept) {
 
 TEST(BlockManager, WithoutAFirstBlockTheRunStillGetsAnOrdinaryOne) {
     TrackWorld t;
+    eng::PlayerPrefs::SetInt("Tutorial", 1);
     BlockManager& bm = t.blocks();
     bm.firstBlock = {};
     bm.GenerateBlock({});
     EXPECT_TRUE(t.HasError("no first block"));
     ASSERT_EQ(MadeBlocks(t).size(), 1u);
     EXPECT_NE(MadeBlocks(t)[0], "FirstBlock");
+}
+
+// While lessons are missing the track opens with empty blocks long enough
+// for them (and one spare), then goes on as ever; nothing drops there.
+TEST(BlockManager, ANewcomersTrackOpensWithAStretchForHerMissingLessons) {
+    struct Case {
+        const char* name;
+        int tutorial;  // -1: never written
+        int learnt;
+        int opening;  // blocks
+    } cases[] = {
+        {"fresh install", -1, 0, 5},
+        {"all three to learn", 0, 0, 5},
+        {"the roll and the lane change left", 0, TutorialLessons::Jump, 4},
+        {"the lane change left", 0, TutorialLessons::Jump | TutorialLessons::Roll, 3},
+        {"all learnt", 0, TutorialLessons::kMoves, 0},
+        {"tutorial off", 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrackWorld t;
+        if (c.tutorial >= 0) eng::PlayerPrefs::SetInt("Tutorial", c.tutorial);
+        eng::PlayerPrefs::SetInt(TutorialLessons::kKey, c.learnt);
+        BlockManager& bm = t.blocks();
+        // Platforms from the track's start, as a run lays them.
+        for (int i = 0; i < 12; ++i) bm.GenerateBlock({0, 0, -30 + 150.0f * float(i)});
+        const std::vector<std::string> made = MadeBlocks(t);
+        const int missing = TutorialLessons::Count(TutorialLessons::kMoves & ~c.learnt);
+        for (int i = 0; i < c.opening; ++i) EXPECT_EQ(made[static_cast<size_t>(i)], "Opening") << i;
+        EXPECT_EQ(made[static_cast<size_t>(c.opening)], "FirstBlock");
+        // Every lesson's place (and the spare) lies on it, with a train's length to spare.
+        if (c.opening) {
+            const float last = -30 + TutorialLessons::kFirstLesson +
+                               TutorialLessons::kSpacing * static_cast<float>(missing);
+            EXPECT_TRUE(bm.InOpening(-30 + TutorialLessons::kFirstLesson));
+            EXPECT_TRUE(bm.InOpening(last + 25));
+            EXPECT_FALSE(bm.InOpening(last + 80));
+            // The blocks laid from it have their cells (150 past the block) on it.
+            EXPECT_LT(-30 + 150.0f * float(c.opening - 1) + 150, bm.openingUntil());
+            EXPECT_GE(-30 + 150.0f * float(c.opening) + 150, bm.openingUntil());
+        }
+        EXPECT_EQ(bm.InOpening(100), c.opening > 0);
+    }
+}
+
+TEST(BlockManager, TestBlocksLayNoOpening) {
+    TrackWorld t;
+    BlockManager& bm = t.blocks();
+    bm.SetTestBlocks({"Block03"});
+    for (int i = 0; i < 3; ++i) bm.GenerateBlock({0, 0, -30 + 150.0f * float(i)});
+    EXPECT_EQ(MadeBlocks(t), (std::vector<std::string>{"Block03", "Block03", "Block03"}));
+    EXPECT_FALSE(bm.InOpening(200));
 }
 
 }  // namespace

@@ -120,13 +120,15 @@ TEST(TrackScene, TemplatesAreMadeOncePerProcessAndEachLoadGetsFreshManagers) {
     });
     t.w.LoadSceneNow(0);
     PlatformManager* first = PlatformManager::instance();
+    const eng::Ref<PlatformManager> firstRef(first);
     std::vector<GameObject*> templates;
     for (auto& r : first->platform) templates.push_back(r.get());
     GameObject* block = t.w.FindTemplate("Block05");
     t.w.LoadSceneNow(0);
     PlatformManager* second = PlatformManager::instance();
     ASSERT_NE(second, nullptr);
-    EXPECT_NE(second, first);
+    // The first went with its scene (the second may even sit where it was).
+    EXPECT_EQ(firstRef.get(), nullptr);
     for (size_t k = 0; k < templates.size(); ++k)
         EXPECT_EQ(second->platform[k].get(), templates[k]);
     EXPECT_EQ(t.w.FindTemplate("Block05"), block);

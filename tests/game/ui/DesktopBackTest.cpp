@@ -37,6 +37,8 @@ TEST(DesktopBack, InARunEscapePausesOnTheBoardResumesAndClosesThePausePanel) {
     t.Escape();
     EXPECT_FALSE(t.boardIn());
     EXPECT_FALSE(t.paused());
+    EXPECT_TRUE(HudController::Instance()->CountingDown());
+    t.CountIn();
     EXPECT_EQ(eng::Time::timeScale(), 1.0f);
     EXPECT_EQ(Game::gameState.get(), Game::GameState::Playing);
 
@@ -45,6 +47,7 @@ TEST(DesktopBack, InARunEscapePausesOnTheBoardResumesAndClosesThePausePanel) {
     t.Escape();
     EXPECT_FALSE(t.paused());
     EXPECT_FALSE(t.boardIn()) << "closing the panel brings no board";
+    t.CountIn();
     EXPECT_EQ(eng::Time::timeScale(), 1.0f);
 }
 

@@ -55,6 +55,9 @@ TEST(GameOverPanel, TheCoinContinueLooksOffWhileTheBalanceIsShortAndStillAnswers
         SCOPED_TRACE(std::to_string(coins) + " coins");
         Over t([&](Over& o) { o.prefs->SetInt("coins", coins); });
         t.Frames(1);
+        // A tap meant for the run as the offer opens buys nothing.
+        EXPECT_FALSE(t.saveButton().interactable);
+        t.Seconds(GameOverPannel::kOfferArms);
         const bool isShort = coins < 200;
         auto* look = t.panel().saveMeBtn->GetComponent<ContinuePriceLook>();
         ASSERT_NE(look, nullptr);
@@ -216,6 +219,51 @@ TEST(GameOverPanel, ContinueButtonStopsReactingWhenOneShows) {
     t.saveButton().Click();
     EXPECT_FALSE(t.panel().saveMeCheck);
     EXPECT_EQ(t.coins(), 500);
+}
+
+}  // namespace
+
+namespace {
+
+// NO THANKS ends the offer at once, as its countdown's end would: the
+// record's panel after a record (a tap ends it once it has shown a moment,
+// the record stored), else the final view. Not over the advert question.
+TEST(GameOverPanel, NoThanksEndsTheOfferAndATapEndsTheRecordsPanel) {
+    struct Case {
+        const char* name;
+        int best;  // stored before the run
+        bool record;
+    };
+    for (const Case& c : {Case{"a record", 0, true}, Case{"below the best", 100000, false}}) {
+        SCOPED_TRACE(c.name);
+        Over t([&](Over& o) { o.prefs->SetInt("highScore", c.best); });
+        t.Seconds(GameOverPannel::kOfferArms);
+        t.panel().DisPanel();
+        t.panel().NoThanksCallBack();
+        EXPECT_TRUE(t.panel().saveMePanel->activeSelf()) << "the question is open";
+        t.panel().NoButtonAction();
+        t.panel().NoThanksCallBack();
+        t.Frames(1);
+        EXPECT_FALSE(t.panel().saveMePanel->activeSelf());
+        if (!c.record) {
+            EXPECT_TRUE(t.panel().gameOverPanel->activeSelf());
+            EXPECT_EQ(t.stack(), kOver);
+            continue;
+        }
+        EXPECT_EQ(t.stack().back(), State::HighScorePanel);
+        EXPECT_EQ(t.prefs->GetInt("highScore"), t.score());
+        t.panel().SkipRecord();
+        t.Frames(1);
+        EXPECT_EQ(t.stack().back(), State::HighScorePanel) << "shown a moment first";
+        t.Seconds(GameOverPannel::kRecordAtLeast);
+        t.panel().SkipRecord();
+        t.Frames(1);
+        EXPECT_EQ(t.stack(), kOver);
+        EXPECT_TRUE(t.panel().gameOverPanel->activeSelf());
+        EXPECT_EQ(eng::Time::timeScale(), 0) << "the final view stands still, as ever";
+        t.Seconds(5);
+        EXPECT_EQ(t.stack(), kOver) << "the record's own end does not come again";
+    }
 }
 
 }  // namespace

@@ -10,10 +10,12 @@
 #include "game/core/GamePlayManager.h"
 #include "game/core/RunState.h"
 #include "game/data/GameStats.h"
+#include "game/powerups/DoubleTapPowerController.h"
 #include "game/runner/PlayerCollisionDetector.h"
 #include "game/ui/GameOverPannel.h"
 #include "game/ui/GamePlayGUI.h"
 #include "game/ui/HudController.h"
+#include "game/ui/PauseScreenScript.h"
 #include "tests/game/runner/LiveRun.h"
 
 using live_run::LiveRun;
@@ -219,8 +221,11 @@ TEST(HudPause, FreezesTheRunAndSilencesOnlyAFlight) {
         EXPECT_EQ(r.pos(), at);
 
         hud.ResumeCallBack();
-        EXPECT_EQ(eng::Time::timeScale(), 1.0f);
         EXPECT_FALSE(hud.pausePanel->activeSelf());
+        EXPECT_FALSE(loop.isPlaying()) << "the flight is heard again when it moves again";
+        r.CountIn();
+        EXPECT_EQ(eng::Time::timeScale(), 1.0f);
+        EXPECT_EQ(r.pos(), at);
         EXPECT_EQ(loop.isPlaying(), flying);
         EXPECT_EQ(LiveRun::Count(r.Sounds(), "otherLoop", "", "play"), flying ? 1 : 0);
         r.Frames(2);
@@ -248,6 +253,7 @@ TEST(HudPause, FocusLossPausesARunAndOnlyARun) {
     EXPECT_EQ(eng::Time::timeScale(), 0.0f);
     EXPECT_TRUE(hud.pausePanel->activeSelf());
     hud.ResumeCallBack();
+    r.CountIn();
     EXPECT_EQ(eng::Time::timeScale(), 1.0f);
 }
 
@@ -281,11 +287,89 @@ TEST(HudPause, APauseRightAfterAStartOrAContinueCanBeResumed) {
 
         const eng::Vec3 at = r.pos();
         hud.ResumeCallBack();
+        r.CountIn();
         r.Seconds(1.5f);
         EXPECT_EQ(Game::gameState.get(), Game::GameState::Playing);
         EXPECT_GT(r.pos().z, at.z);
         EXPECT_TRUE(r.body().detectCollisions) << "the continue's grace has run out";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Every way back into a paused run counts "3", "2", "1" on the wall clock
+// before time runs; the pause board has gone by then. A pause during the
+// count stops it, and the next resume counts from 3 again.
+TEST(HudPause, EveryResumeCountsThreeTwoOneBeforeTimeRuns) {
+    struct Way {
+        const char* name;
+        std::function<void(LiveRun&)> pause, resume;
+    };
+    HudController* hud = nullptr;
+    const Way ways[] = {
+        {"the pause panel", [&](LiveRun&) { hud->PauseCallBack(); },
+         [&](LiveRun&) { hud->ResumeCallBack(); }},
+        {"focus lost and back",
+         [&](LiveRun& r) {
+             r.w().SetApplicationFocus(false);
+             r.w().SetApplicationFocus(true);
+         },
+         [&](LiveRun&) { hud->ResumeCallBack(); }},
+        {"the pause board", [&](LiveRun&) { PauseBoardBackKey::PauseOnBoard(); },
+         [&](LiveRun&) { PauseScreenScript::Instance()->ResumeButtonClicked(); }},
+        {"the ride buyer", [&](LiveRun&) { hud->OpenDoubleTapPopUp(); },
+         [&](LiveRun&) { DoubleTapPowerController::Instance()->closeDoubleTapPopUp(); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        LiveRun r;
+        r.Play(30);
+        hud = HudController::Instance();
+        way.pause(r);
+        r.Frames(30);
+        ASSERT_EQ(eng::Time::timeScale(), 0.0f);
+        const eng::Vec3 at = r.pos();
+        way.resume(r);
+        for (const char* n : {"3", "2", "1"}) {
+            SCOPED_TRACE(n);
+            r.Frames(2);
+            ASSERT_TRUE(hud->CountingDown());
+            EXPECT_TRUE(hud->resumeCount->gameObject().activeInHierarchy());
+            EXPECT_EQ(hud->resumeCount->text, n);
+            EXPECT_EQ(eng::Time::timeScale(), 0.0f);
+            EXPECT_EQ(r.pos(), at);
+            r.Seconds(HudController::kResumeStep - 2 * live_run::kFrame);
+        }
+        r.CountIn();
+        EXPECT_FALSE(hud->resumeCount->gameObject().activeInHierarchy());
+        EXPECT_EQ(eng::Time::timeScale(), 1.0f);
+        if (std::string(way.name) == "the pause board") {
+            EXPECT_EQ(PauseScreenScript::Instance(), nullptr) << "the board went before she moves";
+        }
+        r.Frames(2);
+        EXPECT_GT(r.pos().z, at.z);
+    }
+
+    // A pause in the middle of the count.
+    LiveRun r;
+    r.Play(30);
+    hud = HudController::Instance();
+    hud->PauseCallBack();
+    hud->ResumeCallBack();
+    r.Seconds(1);
+    ASSERT_EQ(hud->resumeCount->text, "2");
+    hud->PauseCallBack();
+    EXPECT_FALSE(hud->CountingDown());
+    EXPECT_FALSE(hud->resumeCount->gameObject().activeInHierarchy());
+    r.Seconds(5);
+    EXPECT_EQ(eng::Time::timeScale(), 0.0f) << "the pause holds";
+    hud->ResumeCallBack();
+    r.Frames(1);
+    EXPECT_EQ(hud->resumeCount->text, "3");
+    r.CountIn();
+    EXPECT_EQ(eng::Time::timeScale(), 1.0f);
 }
 
 }  // namespace

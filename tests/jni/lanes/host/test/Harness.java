@@ -233,6 +233,9 @@ public final class Harness {
         focusFromAnotherThread(true);
         Native.frame(1 / 60f);
         d = dump("press ResumeButton\nframes 2");
+        check(((Double) d.get("timeScale")) == 0.0 && shownTexts(d).contains("3"),
+              "back in front, the player resumes: a count first");
+        d = dump("wait 2.4");
         check(((Double) d.get("timeScale")) == 1.0, "back in front, the player resumes");
         check(audible(d), "back in front the music is heard again");
 
@@ -284,6 +287,13 @@ public final class Harness {
         Thread t = new Thread(() -> Native.focus(hasFocus));
         t.start();
         t.join();
+    }
+
+    @SuppressWarnings("unchecked")
+    private static List<String> shownTexts(Map<String, Object> d) {
+        List<String> out = new ArrayList<>();
+        for (Object o : list(d, "texts")) out.add(String.valueOf(((Map<String, Object>) o).get("text")));
+        return out;
     }
 
     @SuppressWarnings("unchecked")
