@@ -22,8 +22,14 @@ ENG_DEFINE_COMPONENT(EventSystem) {}
 
 float Canvas::ScaleFor(int screenW, int screenH) const {
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1;
-    return std::min(static_cast<float>(screenW) / referenceResolution.x,
-                    static_cast<float>(screenH) / referenceResolution.y);
+    const float w = static_cast<float>(screenW), h = static_cast<float>(screenH);
+    const float fit = std::min(w / referenceResolution.x, h / referenceResolution.y);
+    // A short window wide enough for a screen in two columns (a landscape
+    // desktop one) gives up height of the reference area, down to its
+    // shortest, before anything is drawn smaller than a pixel a unit.
+    const float shortest = std::min(1.0f, h / std::min(minimumHeight, referenceResolution.y));
+    if (shortest > fit && w / shortest >= compactWidth) return shortest;
+    return fit;
 }
 
 Vec2 Canvas::OffsetFor(int screenW, int screenH) const {
@@ -36,6 +42,10 @@ Vec2 Canvas::ScreenToCanvas(Vec2 screen, int screenW, int screenH) const {
     float s = ScaleFor(screenW, screenH);
     Vec2 o = OffsetFor(screenW, screenH);
     return {(screen.x - o.x) / s, (screen.y - o.y) / s};
+}
+
+bool Canvas::IsShort() const {
+    return Area().window.height < referenceResolution.y - 0.5f;
 }
 
 UiArea Canvas::AreaFor(int screenW, int screenH, const SafeArea& inset) const {
@@ -371,6 +381,34 @@ void Slider::Update() {
     Rect r;
     if (EventSystem::ScreenRectOf(w, *along, r) && r.width > 0) SetValue((at.x - r.x) / r.width);
     if (up || (!held && !down)) dragging_ = false;
+}
+
+ENG_DEFINE_COMPONENT(ShortLayout) {}
+
+void ShortLayout::Start() {
+    authored_.clear();
+    for (const Place& p : places) {
+        const RectTransform* rt = p.rect.get();
+        authored_.push_back(rt ? Authored{rt->anchoredPosition, rt->sizeDelta} : Authored{});
+    }
+    Update();
+}
+
+void ShortLayout::Update() {
+    auto* rt = gameObject().GetComponent<RectTransform>();
+    Canvas* c = rt ? rt->canvas() : nullptr;
+    const bool shortArea = c && c->IsShort();
+    if (applied_ != static_cast<int>(shortArea)) Apply(shortArea);
+}
+
+void ShortLayout::Apply(bool shortArea) {
+    applied_ = shortArea;
+    for (size_t i = 0; i < places.size() && i < authored_.size(); ++i) {
+        RectTransform* rt = places[i].rect.get();
+        if (!rt) continue;
+        rt->anchoredPosition = shortArea ? places[i].position : authored_[i].position;
+        rt->sizeDelta = shortArea ? places[i].size : authored_[i].size;
+    }
 }
 
 }  // namespace eng

@@ -37,12 +37,17 @@ enum class RenderMode : int32_t { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1,
 // scaled so that the whole reference area fits the screen, centred; the
 // canvas itself reaches to every edge of the window (a tall phone gains
 // height, a landscape window width), so panels that fill it cover the window.
+// A window too short for the reference height at a pixel a unit, and wide
+// enough to show `compactWidth` units, keeps that scale while the area it
+// shows is at least `minimumHeight` units tall: nothing is drawn smaller than
+// on the reference screen, and its screens lay out short (ShortLayout).
 class Canvas : public Component {
     ENG_COMPONENT(Canvas, Component)
   public:
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     int sortingOrder = 0;
     Vec2 referenceResolution{540, 960};
+    float minimumHeight = 720, compactWidth = 1080;
 
     // Canvas units to screen pixels: scale and offset for a screen size.
     float ScaleFor(int screenW, int screenH) const;
@@ -52,6 +57,8 @@ class Canvas : public Component {
     UiArea AreaFor(int screenW, int screenH, const SafeArea& inset) const;
     // The same for the current world's screen.
     UiArea Area() const;
+    // The area is shorter than the reference (a short, wide window).
+    bool IsShort() const;
     // Drawn while enabled: on the world's list of canvases (SceneList).
     void OnEnable() override;
     void OnDisable() override;
@@ -205,6 +212,34 @@ class Slider : public Component {
   private:
     void Show();
     bool dragging_ = false;
+};
+
+// Where some rectangles of a screen go on a short, wide window (Canvas::
+// IsShort): each its anchored position and size there; the authored ones
+// come back on a tall window. Checked every frame, so a window that changes
+// shape lays out anew.
+class ShortLayout : public Component {
+    ENG_COMPONENT(ShortLayout, Component)
+  public:
+    struct Place {
+        Ref<RectTransform> rect;
+        Vec2 position, size;
+    };
+    std::vector<Place> places;
+    void Add(RectTransform& rt, Vec2 position, Vec2 size) {
+        places.push_back({&rt, position, size});
+    }
+
+    void Start() override;
+    void Update() override;
+
+  private:
+    void Apply(bool shortArea);
+    struct Authored {
+        Vec2 position, size;
+    };
+    std::vector<Authored> authored_;
+    int applied_ = -1;  // -1 none yet, 0 tall, 1 short
 };
 
 // Routes pointer and touch presses to buttons: a click is a press and a

@@ -119,12 +119,12 @@ BaseMenu* DailyScreen(eng::World& w) {
               coins >= 1000
                   ? std::to_string(coins / 1000) + "." + std::to_string(coins % 1000 / 100) + "K"
                   : std::to_string(coins),
-              16, kGold);
+              18, kGold);
         GameObject& number = Rect(w, step, "Day", {0.5f, 1}, {0, -18}, {52, 26});
         Label(w, number, "Text", std::to_string(i + 1), 22, kWhite).bold = true;
         GameObject& tick = Hidden(Rect(w, step, "Tick", {1, 1}, {-6, -6}, {22, 22}));
         Paint(tick, kGreen, 11);
-        Label(w, tick, "Text", "v", 16, kWhite).bold = true;
+        Label(w, tick, "Text", "v", 18, kWhite).bold = true;
         s->doneTick.emplace_back(tick);
     }
 
@@ -147,7 +147,7 @@ BaseMenu* DailyScreen(eng::World& w) {
     // The 200-coin video offer, above the way back; a notice over it once paid.
     auto* offer = root.AddComponent<Timer>();
     eng::Button& watch = MakeButton<&Timer::RewardedBtnClick>(
-        w, p, "FreeCoinsButton", "", {0.5f, 0}, {0, 160}, {340, 60}, kBlue, offer);
+        w, p, "FreeCoinsButton", "", {0.5f, 0}, {0, 160}, {340, 76}, kBlue, offer);
     watch.Bind<&Timer::ShowRewardedVideo>(offer);
     watch.gameObject().AddComponent<AdvertOffer>();
     GameObject& watchText = Rect(w, watch.gameObject(), "Label", {0.5f, 0.5f}, {-22, 0}, {280, 56});
@@ -156,14 +156,30 @@ BaseMenu* DailyScreen(eng::World& w) {
         .bold = true;
     GameObject& watchCoin = Rect(w, watch.gameObject(), "CoinIcon", {1, 0.5f}, {-34, 0}, {38, 38});
     Paint(watchCoin, kWhite).sprite = art::Picture(art::PictureId::icon_coin);
-    GameObject& paid = Hidden(Rect(w, p, "CoinsNotice", {0.5f, 0}, {0, 160}, {340, 60}));
+    GameObject& paid = Hidden(Rect(w, p, "CoinsNotice", {0.5f, 0}, {0, 160}, {340, 76}));
     Paint(paid, kGold, 18);
     Label(w, paid, "Text", "+" + std::to_string(Timer::kRewardCoins) + " COINS!", 28, kPanel).bold =
         true;
     offer->videoAdsPopUp = paid;
 
-    MakeButton<&DailyMissionPanelScript::CloseDailyChallengeBtn>(
+    eng::Button& back = MakeButton<&DailyMissionPanelScript::CloseDailyChallengeBtn>(
         w, p, "CloseButton", "BACK", {0.5f, 0}, {0, 62}, {220, 74}, kOrange, s);
+
+    // On a short, wide window: the word and its ladder on the left, the
+    // reward and its ways on the right, the way back under them.
+    auto* fit = root.AddComponent<eng::ShortLayout>();
+    auto place = [&](GameObject& o, Vec2 at, Vec2 size) {
+        fit->Add(*o.GetComponent<eng::RectTransform>(), at, size);
+    };
+    place(p, {0, 0}, {960, 600});
+    place(letters, {-230, -190}, {400, 90});
+    place(timer, {-230, -190}, {420, 90});
+    place(ladder, {-230, -90}, {440, 150});
+    place(reward, {230, 370}, {300, 60});
+    place(claim.gameObject(), {230, 270}, {280, 86});
+    place(watch.gameObject(), {230, 170}, {340, 76});
+    place(paid, {230, 170}, {340, 76});
+    place(back.gameObject(), {0, 56}, {220, 74});
     return s;
 }
 

@@ -151,7 +151,7 @@ BaseMenu* MainMenu(eng::World& w) {
     GameObject& noticeBox = Hidden(Fill(w, saveNotice, "Box"));
     Paint(noticeBox, kShade, 14);
     saving->box = noticeBox;
-    saving->text = &Label(w, noticeBox, "Text", "", 16, kWhite);
+    saving->text = &Label(w, noticeBox, "Text", "", 18, kWhite);
 
     MakeButton<&MainMenuScreen::PlayButtonClicked>(w, items, "PlayButton", "PLAY", {0.5f, 0},
                                                    {0, 250}, {320, 116}, kGreen, &s);
@@ -159,18 +159,18 @@ BaseMenu* MainMenu(eng::World& w) {
                                                  {100, 76}, kBlue, &s);
     // Under the play button's corner, over the sound button.
     MakeButton<&MainMenuScreen::DoubleTapPowerCallBack>(w, items, "RideButton", "RIDES", {1, 0},
-                                                        {-62, 150}, {100, 70},
+                                                        {-62, 150}, {100, 76},
                                                         {0.62f, 0.42f, 1.0f, 1}, &s);
     // Over MORE, as the rides stand over the sound button: the sound levels.
     eng::Button& levels = MakeButton<&MainMenuScreen::SettingsCallBack>(
-        w, items, "SettingsButton", "", {0, 0}, {62, 150}, {76, 70}, kBlue, &s);
+        w, items, "SettingsButton", "", {0, 0}, {62, 150}, {76, 76}, kBlue, &s);
     Paint(Rect(w, levels.gameObject(), "Icon", {0.5f, 0.5f}, {0, 0}, {50, 50}), kWhite).sprite =
         art::Picture(art::PictureId::icon_settings);
     // The privacy policy, which only the OPPO store asks the game itself to offer.
     GameObject* bridge = w.Find("AdEmpty");
     if (auto* ads = bridge ? bridge->GetComponent<AdEmpty>() : nullptr) {
         eng::Button& privacy = MakeButton<&AdEmpty::YinSiZhengCe>(
-            w, items, "PrivacyButton", "隐私政策", {0.5f, 1}, {0, -46}, {130, 48}, kShade, ads);
+            w, items, "PrivacyButton", "隐私政策", {0.5f, 1}, {0, -46}, {150, 76}, kShade, ads);
         privacy.gameObject().AddComponent<plat>();
     }
 
@@ -188,7 +188,7 @@ BaseMenu* MainMenu(eng::World& w) {
     constexpr float kParked = -300;
     for (int i = 0; i < 4; ++i) {
         eng::Vec2 at{153.0f + 82.0f * static_cast<float>(i), 70};
-        eng::Button& b = MakeButton(w, items, names[i], "", {0, 0}, {kParked, at.y}, {74, 66},
+        eng::Button& b = MakeButton(w, items, names[i], "", {0, 0}, {kParked, at.y}, {74, 76},
                                     kOrange, &s, methods[i]);
         Label(w, b.gameObject(), "Label", labels[i], 23, kWhite).bold = true;
         auto* slide = b.gameObject().AddComponent<eng::TweenPosition>();
@@ -268,7 +268,7 @@ BaseMenu* Hud(eng::World& w) {
     GameObject& side = Fill(w, root, "SideControls");
     s.sideControls = side;
     MakeButton<&HudController::PauseCallBack>(w, side, "PauseButton", "II", {1, 1}, {-48, -48},
-                                              {70, 70}, kBlue, &s);
+                                              {76, 76}, kBlue, &s);
 
     // Power-up bars down the left side, one pill under another.
     struct BarLook {
@@ -288,7 +288,7 @@ BaseMenu* Hud(eng::World& w) {
         GameObject& group = Hidden(Rect(w, root, look.name, {0, 1}, {142, y}, {256, 42}));
         Paint(group, kShade, 21);
         GameObject& lab = Rect(w, group, "Label", {0, 0.5f}, {50, 0}, {84, 36});
-        Label(w, lab, "Text", look.label, 17, kWhite).bold = true;
+        Label(w, lab, "Text", look.label, 18, kWhite).bold = true;
         GameObject& holder = Rect(w, group, "Holder", {0.5f, 0.5f}, {46, 0}, {140, 22});
         const auto at = static_cast<size_t>(look.bar);
         s.fillBar[at] = &Bar(w, holder, "Bar", look.color);
@@ -298,7 +298,7 @@ BaseMenu* Hud(eng::World& w) {
     GameObject& ride = Hidden(Rect(w, root, "DoubleTapPower", {0, 1}, {142, -350}, {256, 42}));
     Paint(ride, kShade, 21);
     GameObject& rideLabel = Rect(w, ride, "Label", {0, 0.5f}, {50, 0}, {84, 36});
-    Label(w, rideLabel, "Text", "RIDE", 17, kWhite).bold = true;
+    Label(w, rideLabel, "Text", "RIDE", 18, kWhite).bold = true;
     GameObject& rideHolder = Rect(w, ride, "Holder", {0.5f, 0.5f}, {46, 0}, {140, 22});
     s.doubleTapPowerBar = &Bar(w, rideHolder, "Bar", {0.85f, 0.45f, 1, 1});
     s.doubleTapPower = ride;
@@ -319,8 +319,8 @@ BaseMenu* Hud(eng::World& w) {
     s.dailyChallengePopUp = notice("LetterPopUp", "LETTER FOUND!", kGreen);
     s.doubleTapGamePlayIcon = Rect(w, root, "DoubleTapIcon", {1, 0}, {-70, 150}, {90, 90});
     // The rides owned: the ride's picture, then the count.
-    GameObject& badge = Rect(w, side, "UnicornBadge", {1, 0}, {-74, 260}, {118, 60});
-    Paint(badge, kShade, 30);
+    GameObject& badge = Rect(w, side, "UnicornBadge", {1, 0}, {-74, 260}, {118, 76});
+    Paint(badge, kShade, 38);
     Paint(Rect(w, badge, "RideIcon", {0, 0.5f}, {30, 0}, {48, 48}), kWhite).sprite =
         art::Picture(art::PictureId::icon_unicorn);
     GameObject& count = Rect(w, badge, "Count", {1, 0.5f}, {-32, 0}, {56, 56});
@@ -419,7 +419,13 @@ BaseMenu* GameOverScreen(eng::World& w) {
 
     // Just under the offer: no continue, on to the result at once.
     MakeButton<&GameOverPannel::NoThanksCallBack>(w, offer, "NoThanksButton", "NO THANKS",
-                                                  {0.5f, 0}, {0, -60}, {240, 70}, kInk, &s);
+                                                  {0.5f, 0}, {0, -60}, {240, 76}, kInk, &s);
+    // On a short, wide window the offer stands higher so that its way out
+    // stays on the screen, and the continue still at the screen's centre.
+    auto* fit = root.AddComponent<eng::ShortLayout>();
+    fit->Add(*offer.GetComponent<eng::RectTransform>(), {0, 50}, {460, 560});
+    fit->Add(*save.gameObject().GetComponent<eng::RectTransform>(), {0, -50}, {300, 100});
+    fit->Add(*total.GetComponent<eng::RectTransform>(), {0, -132}, {360, 44});
 
     // The advert question stands over the offer behind a shade of its own, so
     // that the offer beneath does not show through it.

@@ -57,7 +57,7 @@ struct RowLook {
     eng::MethodKey buy;
 };
 
-void Row(eng::World& w, GameObject& root, _StoreManagers& s, const RowLook& look, float y) {
+GameObject& Row(eng::World& w, GameObject& root, _StoreManagers& s, const RowLook& look, float y) {
     GameObject& card = Rect(w, root, look.name, {0.5f, 1}, {0, y}, {504, 172});
     Paint(card, kCard, 26);
     GameObject& halo = Rect(w, card, "Halo", {0, 0.5f}, {78, 0}, {124, 124});
@@ -88,6 +88,7 @@ void Row(eng::World& w, GameObject& root, _StoreManagers& s, const RowLook& look
     eng::Text& t = Label(w, value, "Text", "MAX", 26, kWhite);
     t.bold = true;
     s.*look.price = &t;
+    return card;
 }
 
 // The coin offers over the store: the balance and the rewarded offer.
@@ -100,7 +101,7 @@ void CoinOffers(eng::World& w, GameObject& root, _StoreManagers& s) {
     GameObject& head = Rect(w, box, "Title", {0.5f, 1}, {0, -54}, {360, 70});
     Label(w, head, "Text", "GET COINS", 42, kGold).bold = true;
     MakeButton<&_StoreManagers::CrossStoreShowCallBack>(w, box, "CloseOffersButton", "X", {1, 1},
-                                                        {-44, -44}, {64, 64}, kRed, &s);
+                                                        {-48, -48}, {76, 76}, kRed, &s);
     s.lifeTimecoins.push_back(&Balance(w, box, "Balance", {0.5f, 1}, {0, -130}));
 
     GameObject& offer = Rect(w, box, "Offer", {0.5f, 0.5f}, {0, -40}, {410, 250});
@@ -155,11 +156,11 @@ BaseMenu* StoreScreen(eng::World& w) {
     GameObject& title = Rect(w, header, "Title", {0.5f, 0.5f}, {0, 32}, {300, 60});
     Label(w, title, "Text", "POWER-UPS", 40, kGold).bold = true;
     MakeButton<&_StoreManagers::CloseStoreCallBack>(w, header, "CloseStoreButton", "X", {0, 0.5f},
-                                                    {54, 32}, {68, 68}, kRed, &s);
+                                                    {54, 32}, {76, 76}, kRed, &s);
     s.lifeTimecoins = {&Balance(w, header, "Balance", {0.5f, 0.5f}, {-20, -36})};
     // The coin offers are adverts: both ways to them go where none can come.
     MakeButton<&_StoreManagers::StoreShowCallBack>(w, header, "GetCoinsButton", "+", {0.5f, 0.5f},
-                                                   {118, -36}, {54, 54}, kGreen, &s)
+                                                   {130, -36}, {76, 76}, kGreen, &s)
         .gameObject()
         .AddComponent<AdvertOffer>();
     GameObject& hint = Rect(w, root, "Hint", {0.5f, 1}, {0, -180}, {500, 36});
@@ -176,16 +177,22 @@ BaseMenu* StoreScreen(eng::World& w) {
          &_StoreManagers::DoubleCoinsBar, &_StoreManagers::doubleCoinText,
          eng::MethodKeyOf<&_StoreManagers::BuyDoubleCoins>()},
     };
+    // On a short, wide window two rows side by side and the third under them.
+    auto* fit = root.AddComponent<eng::ShortLayout>();
+    const Vec2 shortAt[] = {{-262, -290}, {262, -290}, {0, -478}};
     float y = -300;
-    for (const RowLook& look : rows) {
-        Row(w, root, s, look, y);
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        GameObject& card = Row(w, root, s, rows[i], y);
+        fit->Add(*card.GetComponent<eng::RectTransform>(), shortAt[i], {504, 172});
         y -= 192;
     }
 
-    MakeButton<&_StoreManagers::StoreShowCallBack>(w, root, "FreeCoinsButton", "FREE COINS",
-                                                   {0.5f, 0}, {0, 92}, {340, 92}, kOrange, &s)
-        .gameObject()
-        .AddComponent<AdvertOffer>();
+    GameObject& free =
+        MakeButton<&_StoreManagers::StoreShowCallBack>(w, root, "FreeCoinsButton", "FREE COINS",
+                                                       {0.5f, 0}, {0, 92}, {340, 92}, kOrange, &s)
+            .gameObject();
+    free.AddComponent<AdvertOffer>();
+    fit->Add(*free.GetComponent<eng::RectTransform>(), {0, 60}, {340, 92});
 
     GameObject& broke = Rect(w, root, "NotEnoughCoin", {0.5f, 0.5f}, {0, 0}, {430, 96});
     broke.SetActive(false);

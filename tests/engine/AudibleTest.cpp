@@ -166,7 +166,8 @@ TEST(GlyphPixels, FollowTheCanvasScaleAndTheElementsScales) {
     const Case cases[] = {
         {"the reference screen", 540, 960, 1, 1, eng::RenderMode::ScreenSpaceOverlay, 30},
         {"twice the reference", 1080, 1920, 1, 1, eng::RenderMode::ScreenSpaceOverlay, 60},
-        {"a wide screen fits its height", 1920, 480, 1, 1, eng::RenderMode::ScreenSpaceOverlay, 15},
+        // A short wide screen shows 720 units of height (Canvas::minimumHeight).
+        {"a wide screen fits its height", 1920, 480, 1, 1, eng::RenderMode::ScreenSpaceOverlay, 20},
         {"a scaled parent", 540, 960, 0.5f, 1, eng::RenderMode::ScreenSpaceOverlay, 15},
         {"a scaled parent and text", 1080, 1920, 0.5f, 1.5f, eng::RenderMode::ScreenSpaceCamera,
          45},

@@ -86,6 +86,53 @@ TEST(UiLayout, AnchorsPivotsAndScaleGiveTheRectangle) {
     EXPECT_NEAR(r.width, 40, 1e-3);
 }
 
+// The reference area fits the window; a short window wide enough for two
+// columns keeps a pixel a unit and shows a shorter area (720 units at least).
+TEST(UiLayout, TheScaleFitsTheReferenceAndAShortWideWindowDrawsNoSmaller) {
+    UiWorld u;
+    auto* canvas = u.canvas.GetComponent<eng::Canvas>();
+    struct Case {
+        int width, height;
+        float scale;
+        bool isShort;
+    } cases[] = {
+        {540, 960, 1, false},        {720, 1600, 4.0f / 3, false},
+        {1080, 2400, 2, false},      {1280, 720, 1, true},
+        {1366, 768, 1, true},        {1024, 600, 600.0f / 720, true},
+        {2400, 1080, 1.125f, false}, {1920, 1080, 1.125f, false},
+        {800, 720, 0.75f, false},  // too narrow for two columns: it fits as before
+        {540, 720, 0.75f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        EXPECT_NEAR(canvas->ScaleFor(c.width, c.height), c.scale, 1e-4);
+        u.world->input().screenWidth = c.width;
+        u.world->input().screenHeight = c.height;
+        EXPECT_EQ(canvas->IsShort(), c.isShort);
+        EXPECT_GE(canvas->Area().window.height, 720 - 1e-3);
+    }
+}
+
+// A short layout moves its rectangles while the window is short and puts
+// them back when it is tall again.
+TEST(UiLayout, AShortLayoutHoldsWhileTheWindowIsShort) {
+    UiWorld u;
+    GameObject& screen = UiRect(*u.world, u.canvas, "screen", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    GameObject& panel =
+        UiRect(*u.world, screen, "panel", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 10}, {500, 880});
+    auto* rt = panel.GetComponent<eng::RectTransform>();
+    screen.AddComponent<eng::ShortLayout>()->Add(*rt, {0, 0}, {1000, 560});
+    auto shape = [&](int w, int h) {
+        u.world->input().screenWidth = w;
+        u.world->input().screenHeight = h;
+        u.Frames(1);
+        return std::pair{rt->anchoredPosition.y, rt->sizeDelta.x};
+    };
+    EXPECT_EQ(shape(1080, 1920), (std::pair{10.0f, 500.0f}));
+    EXPECT_EQ(shape(1280, 720), (std::pair{0.0f, 1000.0f}));
+    EXPECT_EQ(shape(720, 1280), (std::pair{10.0f, 500.0f})) << "as authored again";
+}
+
 TEST(UiInput, AClickIsAPressAndAReleaseOnTheSameShownButton) {
     UiWorld u;
     auto* target = u.world->CreateObject("t").AddComponent<Clicks>();
