@@ -1,5 +1,7 @@
 #include "app/SimText.h"
 
+#include <cctype>
+
 namespace simtext {
 
 bool IsDecimal(std::string_view s) {
@@ -57,6 +59,20 @@ bool IsUtf8(std::string_view s) {
 
 std::string JsonLine(const nlohmann::ordered_json& j) {
     return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+}
+
+std::string_view Word(std::string_view s, std::string_view& rest) {
+    s = Trim(s);
+    size_t sp = 0;
+    while (sp < s.size() && !std::isspace(static_cast<unsigned char>(s[sp]))) ++sp;
+    rest = Trim(s.substr(sp));
+    return s.substr(0, sp);
 }
 
 }  // namespace simtext

@@ -41,6 +41,12 @@ bool ParseNumber(std::string_view s, T& out) {
     }
 }
 
+// `s` without the spaces at its ends.
+std::string_view Trim(std::string_view s);
+
+// Splits off the first word; `rest` is what follows, trimmed.
+std::string_view Word(std::string_view s, std::string_view& rest);
+
 // Whether `s` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 bool IsUtf8(std::string_view s);
 

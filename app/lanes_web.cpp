@@ -8,6 +8,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -39,6 +40,10 @@ constexpr auto kScriptSlice = std::chrono::milliseconds(12);
 // Frames a script line runs at once before the rest goes to later browser frames.
 constexpr int64_t kScriptFramesAtOnce = 120;
 
+// The page's safe-area insets in CSS pixels (top, bottom, left, right): the
+// page hands them over as soon as the runtime is up, before main.
+float g_insetCss[4] = {0, 0, 0, 0};
+
 void Say(const std::string& line) {
     std::fprintf(stderr, "lanes: %s\n", line.c_str());
 }
@@ -62,6 +67,17 @@ struct WebGame {
     std::string dump;
 
     eng::World* world() { return session ? &session->world() : eng::World::Current(); }
+    // The insets in drawing pixels, for the canvas's size now.
+    void ScaleInsets() {
+        int ww, wh, dw, dh;
+        f.window.Size(ww, wh);
+        f.window.DrawableSize(dw, dh);
+        const float kx = ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1;
+        const float ky = wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1;
+        auto px = [](float css, float k) { return static_cast<int>(std::lround(css * k)); };
+        f.safeArea = {px(g_insetCss[0], ky), px(g_insetCss[1], ky), px(g_insetCss[2], kx),
+                      px(g_insetCss[3], kx)};
+    }
 };
 
 WebGame* game = nullptr;
@@ -70,6 +86,7 @@ void PlayFrame() {
     WebGame& g = *game;
     const float dt = g.frames.Tick();
     eng::World& w = g.session->world();
+    g.ScaleInsets();
     PumpEvents(g.f, w, &w.input());
     g.session->Frame(dt);
     g.seconds += dt;
@@ -162,6 +179,14 @@ EMSCRIPTEN_KEEPALIVE void lanes_page_hidden(int hidden) {
     if (!game || game->driver || !game->session) return;
     game->session->world().SetApplicationFocus(!hidden);
     if (hidden) game->store->Flush();
+}
+
+// What a notch, rounded corners or the system's bars cover of the canvas, in
+// its CSS pixels (the page reads env(safe-area-inset-*)): the HUD keeps clear
+// of it, as --safe-area has it on the desktop.
+EMSCRIPTEN_KEEPALIVE void lanes_safe_area(float top, float bottom, float left, float right) {
+    const float v[4] = {top, bottom, left, right};
+    for (int i = 0; i < 4; ++i) g_insetCss[i] = std::isfinite(v[i]) && v[i] > 0 ? v[i] : 0;
 }
 
 // The current dump line (window.lanesDump()).

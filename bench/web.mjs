@@ -1,5 +1,5 @@
-// The web page's figures: download sizes (raw and gzipped, as a server would
-// send them) and the time from navigation to the first frame on screen, on a
+// The web page's figures: download sizes (raw, gzipped and brotli, as a
+// server would send them) and the time from navigation to the first frame on screen, on a
 // local server in headless Chromium (median of several fresh loads).
 // usage: node bench/web.mjs [LOADS]   (after scripts/web --no-serve)
 import { execFileSync } from 'node:child_process';
@@ -26,10 +26,12 @@ const server = http.createServer((req, res) => {
 });
 await new Promise((r) => server.listen(0, '127.0.0.1', r));
 
-console.log('file          bytes    gzipped');
+// The brotli column is the copy scripts/web serves to a browser that takes it.
+console.log('file          bytes    gzipped     brotli');
 for (const f of ['index.html', 'lanes.js', 'lanes.wasm', 'lanes.data']) {
   const b = fs.readFileSync(path.join(site, f));
-  console.log(`${f.padEnd(12)} ${String(b.length).padStart(8)} ${String(zlib.gzipSync(b, { level: 9 }).length).padStart(10)}`);
+  const br = fs.existsSync(path.join(site, f + '.br')) ? fs.statSync(path.join(site, f + '.br')).size : '-';
+  console.log(`${f.padEnd(12)} ${String(b.length).padStart(8)} ${String(zlib.gzipSync(b, { level: 9 }).length).padStart(10)} ${String(br).padStart(10)}`);
 }
 
 const chromiumPath = process.env.LANES_CHROMIUM || execFileSync('which', ['chromium'], { encoding: 'utf8' }).trim();

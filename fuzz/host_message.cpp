@@ -18,7 +18,6 @@ std::unique_ptr<eng::PrefStore> g_store;
 eng::ManualClock g_clock{eng::LocalDateTime{2026, 12, 23, 9, 0, 0}};
 eng::ScriptedHost g_host{"VIVO"};
 std::unique_ptr<GameSession> g_session;
-int g_inputs = 0;
 
 void Restart() {
     g_session.reset();
@@ -27,16 +26,16 @@ void Restart() {
     g_session->Frame(1.0f / 60);
 }
 
+fuzz_support::LastingGame g_game{5000, Restart};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz_support::QuietAndFast();
-    Restart();
-    return 0;
+    return g_game.Start();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (++g_inputs % 5000 == 0) Restart();
+    g_game.Next();
     std::string s(reinterpret_cast<const char*>(data), size);
     std::string object = "AdEmpty", method = "ReceiveRewardFromAndroid", text = s;
     const size_t a = s.find('\n');

@@ -24,7 +24,6 @@ class NullBuffer : public std::streambuf {
 NullBuffer g_null;
 std::ostream g_out(&g_null);
 std::unique_ptr<SimDriver> g_sim;
-int g_inputs = 0;
 
 void Restart() {
     g_sim.reset();
@@ -38,17 +37,16 @@ void Restart() {
     if (!g_sim->Start(error)) std::abort();
 }
 
+fuzz_support::LastingGame g_game{2000, Restart};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz_support::QuietAndFast();
-    Restart();
-    return 0;
+    return g_game.Start();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // A fresh game now and then, so that state from old inputs does not pile up.
-    if (++g_inputs % 2000 == 0) Restart();
+    g_game.Next();
     g_sim->LimitFrames(3);
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     std::string line;

@@ -191,6 +191,7 @@ void BuildRunner(eng::World& w, GameObject& canvas) {
         return eng::Ref<eng::AudioSource>(s);
     };
     sm->BGM = source("BGM", true);
+    sm->BGM->bus = eng::AudioBus::Music;
     sm->oneshot = source("oneshot", false);
     sm->otherLoop = source("otherLoop", true);
     sm->bgm = SoundClip(art::SoundId::bgm);
@@ -214,6 +215,7 @@ void BuildRunner(eng::World& w, GameObject& canvas) {
     };
     fx->_audioSource = fxSource("Effects");
     fx->BG_Source = fxSource("Background");
+    fx->BG_Source->bus = eng::AudioBus::Music;
     fx->TickAudioSource = fxSource("Ticks");
     fx->_buttonClickSound = fx->tickSound = SoundClip(art::SoundId::click);
     fx->_coinsPickIp = fx->_objectPickUp = SoundClip(art::SoundId::coin);

@@ -14,7 +14,7 @@ bad+=$(grep -rnE '#include\s*[<"](game|scene|app)/' "$root/platform" 2>/dev/null
 # The front ends reach the game through the scene and the engine's events;
 # only the scenario driver's dump reads the game's own state.
 bad+=$(grep -nE '#include\s*[<"]game/' "$root"/app/*.cpp "$root"/app/*.h 2>/dev/null |
-  grep -v '/app/SimDriver\.cpp:')
+  grep -v '/app/SimDump\.cpp:')
 if [ -n "$bad" ]; then
   echo "layer rule broken:"; echo "$bad"; exit 1
 fi

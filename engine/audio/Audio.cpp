@@ -49,6 +49,13 @@ const std::string* Intern(const std::string& name) {
 }
 }  // namespace
 
+AudioMix& AudioMix::Of(World& w) {
+    if (AudioMix* m = w.GetSystem<AudioMix>()) return *m;
+    AudioMix& m = w.AddSystem<AudioMix>();
+    m.heard = w.applicationFocused();
+    return m;
+}
+
 ENG_DEFINE_COMPONENT(AudioSource) {
     ENG_METHOD(Play);
     ENG_METHOD(Stop);
@@ -138,12 +145,18 @@ void AudioSource::MoveOn(double seconds) {
 }
 
 bool AudioSource::AnySounding(World& w) {
-    for (Component* c : SceneList::Of<AudioSource>(w).Ordered())
-        if (static_cast<AudioSource*>(c)->Sounding()) return true;
+    const AudioMix& mix = AudioMix::Of(w);
+    if (!mix.heard) return false;
+    for (Component* c : SceneList::Of<AudioSource>(w).Ordered()) {
+        auto* s = static_cast<AudioSource*>(c);
+        if (s->Sounding() && mix.Level(s->bus) > 0) return true;
+    }
     return false;
 }
 
 void AudioSource::MoveAllOn(World& w, double seconds) {
+    // In the background every sound waits where it is.
+    if (!AudioMix::Of(w).heard) return;
     for (Component* c : SceneList::Of<AudioSource>(w).Ordered())
         static_cast<AudioSource*>(c)->MoveOn(seconds);
 }

@@ -8,6 +8,7 @@
 
 #include "engine/core/MadeOnce.h"
 #include "engine/core/Object.h"
+#include "engine/core/World.h"
 
 namespace eng {
 
@@ -31,6 +32,25 @@ struct SoundEvent {
     std::string source, clip, mode;  // mode: "play", "oneshot", "stop"
 };
 
+// Which of the player's two levels a source is heard at.
+enum class AudioBus : int32_t { Effects = 0, Music = 1 };
+
+// The player's levels over every source of a world, music and effects
+// apart, on top of each source's own volume (which the game sets as it
+// plays). They outlast scene loads; a backend's mixer multiplies them in.
+// In the background (the application without focus: a window left or
+// minimised, a hidden page, a phone's app behind another) nothing is heard
+// and nothing moves on: every sound comes back where it was.
+class AudioMix : public WorldSystem {
+  public:
+    // The world's, made on first use.
+    static AudioMix& Of(World& w);
+    float music = 1, effects = 1;  // 0..1
+    bool heard = true;             // false in the background
+    float Level(AudioBus bus) const { return bus == AudioBus::Music ? music : effects; }
+    void FocusChanged(bool hasFocus) override { heard = hasFocus; }
+};
+
 class AudioSource : public Component {
     ENG_COMPONENT(AudioSource, Component)
   public:
@@ -38,6 +58,7 @@ class AudioSource : public Component {
     float volume = 1;
     bool mute = false;
     bool loop = false;
+    AudioBus bus = AudioBus::Effects;
 
     // Starts `clip` from its beginning (cutting what it played).
     void Play();
@@ -64,9 +85,10 @@ class AudioSource : public Component {
     // plays them nowhere: where no mixer runs, sounds still end.
     void MoveOn(double seconds);
     // Any source of `w` that the mixer plays (enabled, on an active object)
-    // is sounding.
+    // is sounding, at a level above 0, with the world heard (AudioMix).
     static bool AnySounding(World& w);
-    // MoveOn for every source of `w` that the mixer plays.
+    // MoveOn for every source of `w` that the mixer plays; nothing in the
+    // background.
     static void MoveAllOn(World& w, double seconds);
     // Mixed while enabled: on the world's list of sources (SceneList).
     void OnEnable() override;

@@ -10,7 +10,7 @@ namespace eng {
 double ShortestDecimal(float f) {
     if (!std::isfinite(f)) return static_cast<double>(f);
     char buf[48];
-#if defined(_LIBCPP_VERSION) && !defined(__cpp_lib_to_chars)
+#if (defined(_LIBCPP_VERSION) && !defined(__cpp_lib_to_chars)) || defined(LANES_FLOAT_BY_SEARCH)
     // The fewest significant digits that read back as f; %g rounds to the
     // nearest, which is the one to_chars picks among equally short texts.
     for (int digits = 1; digits <= 9; ++digits) {

@@ -76,6 +76,9 @@ class HostBridge {
     virtual bool Call(std::string_view method, const std::vector<std::string>& args) = 0;
     // Reads a static string field of the host; nothing when it has none.
     virtual std::optional<std::string> GetStaticString(std::string_view field) = 0;
+    // An application is there to serve the game's requests (adverts, its
+    // pages) and answer them; false for a build without one.
+    virtual bool present() const { return true; }
     HostInbox& inbox() { return inbox_; }
 
   private:
@@ -87,6 +90,7 @@ class NoHost final : public HostBridge {
   public:
     bool Call(std::string_view, const std::vector<std::string>&) override { return false; }
     std::optional<std::string> GetStaticString(std::string_view) override { return std::nullopt; }
+    bool present() const override { return false; }
 };
 
 // A host for tests and simulation: records every call and reports a platform

@@ -215,6 +215,8 @@ void Transform::Recompute() const {
         worldRotation_ = localRotation_;
         lossyScale_ = localScale_;
     }
+    static uint64_t placements = 0;
+    serial_ = ++placements;
     dirty_ = false;
 }
 

@@ -148,6 +148,12 @@ class Transform {
         return lossyScale_;
     }
     Vec3 TransformPoint(Vec3 local) const { return localToWorld().Apply(local); }
+    // Changes whenever the world placement does, to a number no transform
+    // had before: a reader that kept one knows whether its copy still holds.
+    uint64_t placementSerial() const {
+        if (dirty_) Recompute();
+        return serial_;
+    }
     Vec3 InverseTransformPoint(Vec3 world) const;
     void Translate(Vec3 worldDelta) { SetPosition(position() + worldDelta); }
     void SetAsLastSibling();
@@ -178,6 +184,7 @@ class Transform {
     mutable Affine world_;
     mutable Quat worldRotation_;
     mutable Vec3 lossyScale_ = Vec3::one();
+    mutable uint64_t serial_ = 0;
     mutable bool dirty_ = true;
     bool queued_ = false;  // on the world's list of moved watched transforms
     int watchers_ = 0;

@@ -214,6 +214,7 @@ void World::SetApplicationFocus(bool hasFocus) {
 
 void World::DeliverFocus(bool hasFocus) {
     focused_ = hasFocus;
+    for (auto& s : systems_) s->FocusChanged(hasFocus);
     std::vector<Ref<Component>> listeners;
     objects_.Traverse(
         [&](GameObject& o) {

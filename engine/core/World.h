@@ -41,6 +41,8 @@ class WorldSystem {
     virtual void PostLateUpdate() {}
     // Every object moved by -by (World::ShiftOrigin).
     virtual void OriginShifted(Vec3 by) { (void)by; }
+    // The application lost or regained focus, before any component hears of it.
+    virtual void FocusChanged(bool hasFocus) { (void)hasFocus; }
 };
 
 // Where the world's coordinates start, in double precision: a position the

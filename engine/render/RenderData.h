@@ -44,8 +44,19 @@ struct Material {
     Color color;
     std::shared_ptr<Texture> mainTexture;
     std::map<std::string, Vec4, std::less<>> vectors;
+    // The curved world's offset (kBendKey), kept apart as well: a renderer
+    // reads it once per material, not by name.
+    static constexpr std::string_view kBendKey = "_QOffset";
+    bool hasBend = false;
+    Vec4 bend;
 
-    void SetVector(std::string_view key, Vec4 v) { vectors[std::string(key)] = v; }
+    void SetVector(std::string_view key, Vec4 v) {
+        vectors[std::string(key)] = v;
+        if (key == kBendKey) {
+            hasBend = true;
+            bend = v;
+        }
+    }
     Vec4 GetVector(std::string_view key) const {
         auto it = vectors.find(key);
         return it == vectors.end() ? Vec4{} : it->second;
@@ -87,6 +98,9 @@ class MeshRenderer : public Component {
   public:
     std::shared_ptr<Mesh> mesh;
     std::shared_ptr<Material> sharedMaterial;
+    // The backend's bookkeeping for this renderer (where it keeps what it
+    // worked out from the transform); nothing the game reads.
+    uint32_t backendSlot = ~0u;
     // This renderer's own material: copied from the shared one on first use.
     Material& material();
     // A mesh that names no art is an error line (once per name and process).

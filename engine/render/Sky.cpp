@@ -22,8 +22,8 @@ Vec3 Direction(float elevation, float bearing) {
 }
 
 void PutVertex(SkyMesh& m, Vec3 dir, float radius, float density, float white, Color c) {
-    const float v[SkyMesh::kFloats] = {dir.x * radius, dir.y * radius, dir.z * radius, 0, 1, 0,
-                                       density, white, c.r, c.g, c.b, 0};
+    const float v[SkyMesh::kFloats] = {
+        dir.x * radius, dir.y * radius, dir.z * radius, 0, 1, 0, density, white, c.r, c.g, c.b, 0};
     m.vertices.insert(m.vertices.end(), v, v + SkyMesh::kFloats);
 }
 
@@ -116,7 +116,7 @@ struct Cloud {
                 const float white = 0.55f + 0.25f * std::clamp(y / height, 0.0f, 1.0f);
                 const Vec3 dir = Direction(elevation, bearing + x / std::cos(elevation * kRad));
                 PutVertex(m, dir, SkyMesh::kCloudRadius, std::max(density, 0.0f), white,
-                         SkyGradient(dir, horizon, zenith));
+                          SkyGradient(dir, horizon, zenith));
             }
         }
         Grid(m, first, kRows, kCols);
@@ -147,8 +147,16 @@ SkyMesh BuildSky(Color horizon, Color zenith) {
             const Vec3 dir = Direction(e, 360.0f * static_cast<float>(c) / (kCols - 1));
             PutVertex(m, dir, SkyMesh::kDomeRadius, 0, 0, SkyGradient(dir, horizon, zenith));
         }
-    Grid(m, 0, static_cast<uint32_t>(rows.size()), kCols);
+    // Column by column, so that the columns in view are one run of indices
+    // (two where the run wraps round).
+    const uint32_t rowCount = static_cast<uint32_t>(rows.size());
+    for (uint32_t c = 0; c + 1 < kCols; ++c)
+        for (uint32_t r = 0; r + 1 < rowCount; ++r) {
+            const uint32_t a = r * kCols + c, b = a + kCols;
+            m.indices.insert(m.indices.end(), {a, b, a + 1, a + 1, b, b + 1});
+        }
     m.domeIndices = static_cast<uint32_t>(m.indices.size());
+    m.domeColumns = kCols - 1;
     // Side by side all the way round, none over another: one drawn over
     // another would cut it off with its clear edge.
     Numbers n;

@@ -33,7 +33,9 @@ struct SkyMesh {
         uint32_t firstIndex, indexCount;
         float bearing, halfSpan;
     };
-    uint32_t domeIndices = 0;
+    // The dome's indices come first, column by column from bearing 0 on,
+    // each column spanning 360 / domeColumns degrees.
+    uint32_t domeIndices = 0, domeColumns = 1;
     std::vector<Cloud> clouds;
     size_t vertexCount() const { return vertices.size() / kFloats; }
 };

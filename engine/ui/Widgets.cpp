@@ -311,4 +311,66 @@ void EventSystem::Update() {
     }
 }
 
+ENG_DEFINE_COMPONENT(Slider) {}
+
+void Slider::Start() {
+    Show();
+}
+
+void Slider::SetValueWithoutNotify(float v) {
+    value = std::clamp(v, 0.0f, 1.0f);
+    Show();
+}
+
+void Slider::SetValue(float v) {
+    const float before = value;
+    SetValueWithoutNotify(v);
+    if (value == before) return;
+    World* w = World::Current();
+    // A copy: a handler may rebuild the bindings.
+    std::vector<Button::Binding> bindings = onValueChanged;
+    for (auto& b : bindings) {
+        Component* c = b.target.get();
+        if (!c || !w) {
+            Log::Error("slider " + name() + ": the target of " + std::string(b.method.member) +
+                       " is missing");
+            continue;
+        }
+        std::string error;
+        if (!w->CallMethod(*c, b.method, CallArg(value), &error))
+            Log::Error("slider " + name() + ": " + error);
+    }
+}
+
+void Slider::Show() {
+    if (Image* f = fill.get()) f->fillAmount = value;
+    if (RectTransform* h = handle.get()) h->anchorMin.x = h->anchorMax.x = value;
+}
+
+void Slider::Update() {
+    World& w = world();
+    const InputState& in = w.input();
+    bool down = in.mouseDown[0], held = in.mouseHeld[0], up = in.mouseUp[0];
+    Vec2 at = in.mousePosition;
+    if (!down && !held && !up && in.touchCount > 0 && !in.touches[0].fromKeys) {
+        const Touch& t = in.touches[0];
+        down = t.phase == TouchPhase::Began;
+        up = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+        held = !up;
+        at = t.position;
+    }
+    if (down) {
+        Button* b = gameObject().GetComponent<Button>();
+        dragging_ = b && EventSystem::ButtonAt(w, at) == b;
+    }
+    if (!dragging_) return;
+    // Measured along the handle's track (its parent), where the value shows.
+    const GameObject* along = &gameObject();
+    if (RectTransform* h = handle.get(); h && h->transform().parent())
+        along = &h->transform().parent()->gameObject();
+    Rect r;
+    if (EventSystem::ScreenRectOf(w, *along, r) && r.width > 0) SetValue((at.x - r.x) / r.width);
+    if (up || (!held && !down)) dragging_ = false;
+}
+
 }  // namespace eng

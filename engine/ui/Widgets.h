@@ -172,6 +172,41 @@ class Button : public Component {
     bool pressed_ = false;
 };
 
+// A horizontal slider over its own rectangle, value 0..1 from left to right.
+// A press that begins on it (the button on the same object takes the press,
+// so whatever is drawn over it takes it instead) moves the value to the
+// pointer and follows it until released; each change calls the bindings
+// with the new value as their float argument. `fill` shows the value as its
+// fill amount and `handle` stands at it (its anchors' x) along its parent,
+// the track, which is also what the pointer is measured against.
+class Slider : public Component {
+    ENG_COMPONENT(Slider, Component)
+  public:
+    float value = 1;
+    Ref<Image> fill;
+    Ref<RectTransform> handle;
+    std::vector<Button::Binding> onValueChanged;
+
+    template <auto M, class T>
+    void Bind(T* target) {
+        using C = typename detail::MemberTraits<decltype(M)>::Class;
+        static_assert(std::is_base_of_v<C, T>, "the target has no such operation");
+        onValueChanged.push_back({Ref<Component>(target), MethodKeyOf<M>(), {}});
+    }
+    // Sets the value (held to 0..1) and shows it; calls the bindings when it changed.
+    void SetValue(float v);
+    // The same without calling them: a screen showing a stored value.
+    void SetValueWithoutNotify(float v);
+    bool dragging() const { return dragging_; }
+
+    void Start() override;
+    void Update() override;
+
+  private:
+    void Show();
+    bool dragging_ = false;
+};
+
 // Routes pointer and touch presses to buttons: a click is a press and a
 // release on the same button.
 class EventSystem : public Component {

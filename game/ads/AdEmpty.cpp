@@ -319,3 +319,15 @@ void plat::Start() {
         eng::Log::Info("成功设置");
     }
 }
+
+bool AdEmpty::AdvertsServed() {
+    eng::World* w = eng::World::Current();
+    eng::HostBridge* host = w ? w->services().host : nullptr;
+    return host && host->present();
+}
+
+ENG_DEFINE_COMPONENT(AdvertOffer) {}
+
+void AdvertOffer::Awake() {
+    if (!AdEmpty::AdvertsServed()) gameObject().SetActive(false);
+}

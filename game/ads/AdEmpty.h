@@ -24,6 +24,8 @@ class AdEmpty : public eng::Component {
     eng::ObjectRef LoadingPanel;
 
     platformName CurrentPlatform() const { return platform; }
+    // A host application is there to show adverts (and answer them).
+    static bool AdvertsServed();
 
     void ADShowKaiPing();
     static void ADShowKaiPing_Static();
@@ -96,6 +98,15 @@ class AdEmpty : public eng::Component {
     bool frozeInScene_ = false;
     eng::ObjectRef loopDialog_, rewardDialog_, canvas_;
     static inline eng::Ref<AdEmpty> instance;
+};
+
+// Put on an advert offer (a button that asks for a rewarded advert): where no
+// host can serve adverts (the desktop game, the web page) it hides the offer
+// as it is made, so that no button asks for what cannot come.
+class AdvertOffer : public eng::Component {
+    ENG_COMPONENT(AdvertOffer, eng::Component)
+  public:
+    void Awake() override;
 };
 
 // Put on scene objects meant for OPPO only: elsewhere it hides them.

@@ -1,6 +1,7 @@
 #include "game/audio/SoundManager.h"
 
 #include "engine/core/Singleton.h"
+#include "engine/core/World.h"
 #include "game/data/GameStats.h"
 
 ENG_DEFINE_COMPONENT(SoundManager) {}
@@ -52,8 +53,32 @@ bool SoundManager::StoredSoundOn() {
     return !stats || stats->IsSoundOn() != "False";
 }
 
+namespace {
+eng::AudioMix* Mix() {
+    eng::World* w = eng::World::Current();
+    return w ? &eng::AudioMix::Of(*w) : nullptr;
+}
+}  // namespace
+
+void SoundManager::SetMusicLevel(float v) {
+    if (GameStats* stats = GameStats::Live()) stats->MusicVolume(v);
+    ApplyStoredLevels();
+}
+void SoundManager::SetEffectsLevel(float v) {
+    if (GameStats* stats = GameStats::Live()) stats->EffectsVolume(v);
+    ApplyStoredLevels();
+}
+void SoundManager::ApplyStoredLevels() {
+    GameStats* stats = GameStats::Live();
+    eng::AudioMix* mix = Mix();
+    if (!stats || !mix) return;
+    mix->music = stats->MusicVolume();
+    mix->effects = stats->EffectsVolume();
+}
+
 // Every load builds the sources anew; a run may start without the main menu
-// (a restart), so the sources take the stored switch here.
+// (a restart), so the sources take the stored switch and levels here.
 void SoundManager::Start() {
     SetMuted(!StoredSoundOn());
+    ApplyStoredLevels();
 }

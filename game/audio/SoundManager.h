@@ -28,6 +28,12 @@ class SoundManager : public eng::Component {
     void SetMuted(bool muted);
     // The player's stored sound switch, as it stands now.
     static bool StoredSoundOn();
+    // The player's music and effects levels (0..1): stored, and heard at once
+    // (the sound switch still silences both).
+    static void SetMusicLevel(float v);
+    static void SetEffectsLevel(float v);
+    // The stored levels, to the world's mix.
+    static void ApplyStoredLevels();
 
     void Start() override;
 

@@ -23,11 +23,11 @@ struct ContactRow {
     std::string_view tag;
     bool obstacle = false;
     bool pickup = false;
-    std::string_view spawnTemplate;  // empty: a script cannot spawn it
+    std::string_view spawnTemplate = {};  // empty: a script cannot spawn it
 };
 
 inline constexpr ContactRow kContacts[] = {
-    {ContactKind::SideCollider, "Side Collider"},
+    {ContactKind::SideCollider, "Side Collider", false, false, ""},
     {ContactKind::SmallBarigade, "SmallBarigade", true, false, "SmallBarigade"},
     {ContactKind::LargeBarigade, "LargeBarigade", true, false, "LargeBarigade"},
     {ContactKind::Train, "Train", true, false, "RedTrain"},

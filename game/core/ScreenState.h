@@ -20,6 +20,7 @@ enum class ScreenState : int32_t {
     MissionsPanel = 9,
     DailyChallengePannel = 10,
     ExitPopUp = 11,
+    SettingsPanel = 12,
 };
 ENG_ENUM_NAMES(ScreenState, {ScreenState::MainMenu, "MainMenu"}, {ScreenState::STORE, "STORE"},
                {ScreenState::RATEUSPOPUP, "RATEUSPOPUP"},
@@ -29,7 +30,8 @@ ENG_ENUM_NAMES(ScreenState, {ScreenState::MainMenu, "MainMenu"}, {ScreenState::S
                {ScreenState::GameOver, "GameOver"}, {ScreenState::HighScorePanel, "HighScorePanel"},
                {ScreenState::MissionsPanel, "MissionsPanel"},
                {ScreenState::DailyChallengePannel, "DailyChallengePannel"},
-               {ScreenState::ExitPopUp, "ExitPopUp"});
+               {ScreenState::ExitPopUp, "ExitPopUp"},
+               {ScreenState::SettingsPanel, "SettingsPanel"});
 
 // The state's name as the game spells it.
 inline const char* GameStateName(ScreenState s) {

@@ -1,6 +1,7 @@
 #include "game/data/GameStats.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Math.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -69,6 +70,26 @@ int GameStats::SpendCoins(int price) {
     const int v = std::max(0, eng::SaturatingAdd(CoinsCount(), -std::max(price, 0)));
     CoinsCount(v);
     return v;
+}
+
+namespace {
+// A level is 0..1; what is not a number counts as full.
+float Level(float v) {
+    return std::isnan(v) ? 1.0f : std::clamp(v, 0.0f, 1.0f);
+}
+}  // namespace
+
+float GameStats::MusicVolume() {
+    return Level(PlayerPrefs::GetFloat("musicVolume", 1.0f));
+}
+void GameStats::MusicVolume(float v) {
+    PlayerPrefs::SetFloat("musicVolume", Level(v));
+}
+float GameStats::EffectsVolume() {
+    return Level(PlayerPrefs::GetFloat("effectsVolume", 1.0f));
+}
+void GameStats::EffectsVolume(float v) {
+    PlayerPrefs::SetFloat("effectsVolume", Level(v));
 }
 
 std::string GameStats::IsSoundOn() {

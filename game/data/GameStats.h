@@ -28,6 +28,12 @@ class GameStats : public eng::Component {
     // "True" or "False".
     std::string IsSoundOn();
     void IsSoundOn(const std::string& v);
+    // The player's music and effects levels, 0..1: full until first set, and
+    // a missing key stays missing until then.
+    float MusicVolume();
+    void MusicVolume(float v);
+    float EffectsVolume();
+    void EffectsVolume(float v);
     float Magnet_Value();
     void Magnet_Value(float v);
     float JetFlying_Value();

@@ -164,8 +164,9 @@ eng::Routine GameOverPannel::WaitTimer() {
 }
 
 void GameOverPannel::NoThanksCallBack() {
-    // Not while a continue is under way, nor twice, nor under the advert question.
-    if (saveMeCheck || returning_ || offerEnded_ || HoldsTime()) return;
+    // Not while a continue is under way, nor twice, nor while the game is held
+    // (the advert question, an advert the player accepted).
+    if (saveMeCheck || returning_ || offerEnded_ || TimeHolds::Held()) return;
     StopAllCoroutines();
     EndOffer();
 }
@@ -272,6 +273,8 @@ void GameOverPannel::ContinueSteps() {
         if (SoundManager* sm = SoundManager::Instance()) sm->SetBGMVolume(1.0f);  // as it would
     }
     finalFreeze_ = false;
+    // The question asked again meanwhile is answered by the continue itself.
+    eng::SetActive(RewardPanel, false);
     eng::Time::SetTimeScale(1);
     PlayerScript* runner = PlayerScript::instance();
     if (runner)

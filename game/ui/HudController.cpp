@@ -26,6 +26,7 @@
 #include "game/track/BlockManager.h"
 #include "game/track/GenerateCoinsInBlock.h"
 #include "game/ui/PauseScreenScript.h"
+#include "game/ui/SettingsPanel.h"
 #include "game/ui/TimeHolds.h"
 
 ENG_DEFINE_COMPONENT(HudController) {
@@ -42,6 +43,7 @@ ENG_DEFINE_COMPONENT(HudController) {
     ENG_METHOD(PowerUpCreate);
     ENG_METHOD(PauseCallBack);
     ENG_METHOD(ResumeCallBack);
+    ENG_METHOD(SettingsCallBack);
     ENG_METHOD(HomeCallBack);
     ENG_METHOD(ReStart);
     ENG_METHOD(OpenDoubleTapPopUp);
@@ -165,6 +167,10 @@ void HudController::PauseCallBack() {
         eng::SetActive(pauseTimer, false);
     }
     eng::Time::SetTimeScale(0);
+}
+
+void HudController::SettingsCallBack() {
+    if (PausePanelUp()) SettingsPanel::Open();
 }
 
 void HudController::OnApplicationFocus(bool hasFocus) {

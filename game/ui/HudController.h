@@ -73,6 +73,8 @@ class HudController : public BaseMenu {
     void ReStart();
     // The owned-rides counter opens the ride buyer popup.
     void OpenDoubleTapPopUp();
+    // The pause panel opens the sound levels over the paused run.
+    void SettingsCallBack();
 
     // Sets the fill of a bar (when the scene has it).
     void SetFill(PowerBar bar, float fill);

@@ -17,6 +17,7 @@
 #include "game/data/GameStats.h"
 #include "game/powerups/DoubleTapPowerController.h"
 #include "game/track/PlatformManager.h"
+#include "game/ui/SettingsPanel.h"
 
 ENG_DEFINE_COMPONENT(MainMenuScreen) {
     ENG_METHOD(PlayButtonClicked);
@@ -38,6 +39,7 @@ ENG_DEFINE_COMPONENT(MainMenuScreen) {
     ENG_METHOD(MoreGamesBtnCallBack);
     ENG_METHOD(LeaderBordCall);
     ENG_METHOD(DoubleTapPowerCallBack);
+    ENG_METHOD(SettingsCallBack);
 }
 
 MainMenuScreen* MainMenuScreen::Instance() {
@@ -173,6 +175,10 @@ void MainMenuScreen::DailyChallengeBtnCallBack() {
 }
 void MainMenuScreen::DoubleTapPowerCallBack() {
     if (DoubleTapPowerController* popup = DoubleTapPowerController::Instance()) popup->Open();
+}
+
+void MainMenuScreen::SettingsCallBack() {
+    SettingsPanel::Open();
 }
 
 void MainMenuScreen::DoubleTapStoreBtnCallBack() {

@@ -57,6 +57,8 @@ class MainMenuScreen : public BaseMenu {
     void LeaderBordCall() {}
     // Opens the ride buyer popup.
     void DoubleTapPowerCallBack();
+    // Opens the sound levels.
+    void SettingsCallBack();
 
     void Start() override;
 

@@ -98,18 +98,17 @@ void PauseScreenScript::ResumeButtonClicked() {
 // Restart and the main menu do what the HUD's restart and home do, once the
 // board has swung away.
 void PauseScreenScript::RestartButtonClicked() {
-    if (leaving_) return;
-    in_ = false;
-    after_ = After::Restart;
-    Pressable(false);
-    Move(kAway, eng::Ease::EaseInBack);
-    DestroyPauseScreen();
+    Leave(After::Restart);
 }
 
 void PauseScreenScript::MainMenuButtonClicked() {
+    Leave(After::Home);
+}
+
+void PauseScreenScript::Leave(After then) {
     if (leaving_) return;
     in_ = false;
-    after_ = After::Home;
+    after_ = then;
     Pressable(false);
     Move(kAway, eng::Ease::EaseInBack);
     DestroyPauseScreen();

@@ -63,6 +63,8 @@ class PauseScreenScript : public eng::Component {
     enum class After { Nothing, Restart, Home };
     void Move(eng::Vec3 to, eng::Ease ease);
     void Pressable(bool on);
+    // Sends the board away for good; `then` is done once it has gone.
+    void Leave(After then);
     eng::Routine DestroyLater();
     bool in_ = false;
     bool leaving_ = false;

@@ -29,6 +29,8 @@ class JniHost final : public eng::HostBridge {
     // exception is cleared and the game goes on.
     bool Call(std::string_view method, const std::vector<std::string>& args) override;
     std::optional<std::string> GetStaticString(std::string_view field) override;
+    // The activity serves the game's requests; a start without one has no host.
+    bool present() const override { return activity_ != nullptr; }
 
   private:
     JNIEnv* Env() const;

@@ -52,8 +52,8 @@ size_t AddVoice(const eng::AudioClip& clip, size_t pos, float gain, bool loop, f
 
 }  // namespace
 
-void AudioMixer::MixSource(eng::AudioSource& s, float* out, int frames) {
-    const float gain = s.mute ? 0.0f : std::max(0.0f, s.volume);
+void AudioMixer::MixSource(eng::AudioSource& s, float* out, int frames, float level) {
+    const float gain = s.mute ? 0.0f : std::max(0.0f, s.volume) * std::clamp(level, 0.0f, 1.0f);
     if (s.isPlaying() && s.clip) {
         s.clip->Synthesize();
         bool ended = false;
@@ -83,8 +83,13 @@ void AudioMixer::MixSource(eng::AudioSource& s, float* out, int frames) {
 }
 
 void AudioMixer::Mix(eng::World& world, float* out, int frames) {
-    for (eng::Component* c : eng::SceneList::Of<eng::AudioSource>(world).Ordered())
-        MixSource(static_cast<eng::AudioSource&>(*c), out, frames);
+    const eng::AudioMix& mix = eng::AudioMix::Of(world);
+    // In the background: silence, and every sound waits where it is.
+    if (!mix.heard) return;
+    for (eng::Component* c : eng::SceneList::Of<eng::AudioSource>(world).Ordered()) {
+        auto& s = static_cast<eng::AudioSource&>(*c);
+        MixSource(s, out, frames, mix.Level(s.bus));
+    }
 }
 
 AudioDevice::~AudioDevice() {
@@ -115,6 +120,18 @@ bool AudioDevice::Open(std::string& error) {
 
 void AudioDevice::Pump(eng::World& world, float dt) {
     const int rate = mixer_.rate();
+    // Gone to the background: what is queued goes unheard (silent within a
+    // frame), and the device rests until the game is in front again.
+    const bool heard = eng::AudioMix::Of(world).heard;
+    if (device_ && heard != heard_) {
+        if (!heard) SDL_ClearQueuedAudio(device_);
+        SDL_PauseAudioDevice(device_, heard ? 0 : 1);
+    }
+    heard_ = heard;
+    if (!heard) {
+        owed_ = 0;
+        return;
+    }
     int frames = 0;
     if (device_) {
         // Keep about 70 ms queued: enough to ride out a slow frame.

@@ -1,6 +1,7 @@
 #pragma once
 // Mixes the engine's audio sources: each source's main clip (looping or
-// not) and its one-shots, at the source's volume, silent while muted. Mixing
+// not) and its one-shots, at the source's volume times the player's level
+// for its bus (music or effects), silent while muted. Mixing
 // follows real time, so sound goes on while the game's time scale is 0.
 #include <string>
 #include <vector>
@@ -19,8 +20,8 @@ class AudioMixer {
     // Adds `frames` mono samples of every sounding source of `world` to
     // `out` and moves the sources on by as much. Allocates nothing.
     void Mix(eng::World& world, float* out, int frames);
-    // The same for one source.
-    void MixSource(eng::AudioSource& s, float* out, int frames);
+    // The same for one source, heard at `level` (its bus's, 0..1).
+    void MixSource(eng::AudioSource& s, float* out, int frames, float level = 1);
 
   private:
     int rate_;
@@ -38,7 +39,8 @@ class AudioDevice {
     // silently (sources still move on with time).
     bool Open(std::string& error);
     bool isOpen() const { return device_ != 0; }
-    // Keeps the device fed for the frame of `dt` seconds.
+    // Keeps the device fed for the frame of `dt` seconds; in the background
+    // (AudioMix::heard false) silent at once, and resting.
     void Pump(eng::World& world, float dt);
 
   private:
@@ -46,6 +48,7 @@ class AudioDevice {
     AudioMixer mixer_;
     std::vector<float> buffer_;
     double owed_ = 0;  // samples of time not yet mixed while silent
+    bool heard_ = true;
 };
 
 }  // namespace sdl

@@ -3,11 +3,13 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <utility>
 
 #include "engine/render/RenderData.h"
 #include "engine/render/Resources.h"
+#include "engine/render/Sky.h"
 #include "platform/sdl/Font.h"
 #include "platform/sdl/GlMath.h"
 
@@ -28,7 +30,7 @@ void GpuCache::Init() {
     for (auto [id, filter] :
          {std::pair{&white_, GL_NEAREST}, std::pair{&smoothWhite_, GL_LINEAR}}) {
         glGenTextures(1, id);
-        glBindTexture(GL_TEXTURE_2D, *id);
+        gl_.BindTexture(0, *id);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
@@ -36,8 +38,30 @@ void GpuCache::Init() {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
 
+    // Fine enough that sampling the nearest texel misses the smooth edge by
+    // a level or two of 255.
+    constexpr int kRampW = 256, kRampH = 64;
+    std::vector<uint8_t> ramp(static_cast<size_t>(kRampW * kRampH * 4));
+    for (int j = 0; j < kRampH; ++j)
+        for (int i = 0; i < kRampW; ++i) {
+            const float density = (static_cast<float>(i) + 0.5f) / kRampW;
+            const float whiteness = (static_cast<float>(j) + 0.5f) / kRampH;
+            const uint8_t v = UnitToByte(1 - eng::CloudCover(density) * whiteness);
+            uint8_t* px = &ramp[static_cast<size_t>((j * kRampW + i) * 4)];
+            px[0] = px[1] = px[2] = v;
+            px[3] = 255;
+        }
+    glGenTextures(1, &cloudRamp_);
+    gl_.BindTexture(0, cloudRamp_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kRampW, kRampH, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 ramp.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
     glGenTextures(1, &font_);
-    glBindTexture(GL_TEXTURE_2D, font_);
+    gl_.BindTexture(0, font_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::kAtlasSize, Font::kAtlasSize, 0, GL_RED,
                  GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -48,21 +72,96 @@ void GpuCache::Init() {
 
 void GpuCache::Release() {
     for (auto& m : meshes_) {
-        glDeleteVertexArrays(1, &m->vao);
         glDeleteBuffers(1, &m->vbo);
         glDeleteBuffers(1, &m->ibo);
     }
     for (auto& [k, t] : textureSlots_) glDeleteTextures(1, &t->gpu.id);
-    if (white_ || smoothWhite_ || font_) {
-        unsigned textures[] = {white_, smoothWhite_, font_};
-        glDeleteTextures(3, textures);
+    if (white_ || smoothWhite_ || font_ || cloudRamp_) {
+        unsigned textures[] = {white_, smoothWhite_, font_, cloudRamp_};
+        glDeleteTextures(4, textures);
     }
-    white_ = smoothWhite_ = font_ = 0;
+    white_ = smoothWhite_ = font_ = cloudRamp_ = 0;
+    gl_.Forget();
     meshes_.clear();
     meshSlots_.clear();
     namedMeshes_.clear();
     textureSlots_.clear();
     builtRegistrations_ = ~0ull;
+}
+
+void PointVertexAttributes(GlState& gl, unsigned vbo) {
+    gl.BindArrayBuffer(vbo);
+    const GLsizei stride = static_cast<GLsizei>(GpuMesh::kMergeFloats * 4);
+    const GLint sizes[4] = {3, 3, 2, 4};
+    size_t offset = 0;
+    for (GLuint a = 0; a < 4; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offset));
+        offset += static_cast<size_t>(sizes[a]) * 4;
+    }
+}
+
+void PointInstanceAttributes(GlState& gl, unsigned buffer) {
+    gl.BindArrayBuffer(buffer);
+    for (GLuint a = 0; a < 4; ++a) {
+        glEnableVertexAttribArray(4 + a);
+        glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, 64,
+                              reinterpret_cast<void*>(static_cast<uintptr_t>(a * 16)));
+        glVertexAttribDivisor(4 + a, 1);
+    }
+}
+
+namespace {
+// Long enough along z, and large enough, to be drawn by runs.
+constexpr float kChunkedLength = 60;
+constexpr float kChunkLength = 7.5f;
+}  // namespace
+
+std::vector<uint32_t> GpuCache::Chunked(const eng::Mesh& m, float z0, float z1, GpuMesh& g) {
+    const size_t triangles = m.indices.size() / 3;
+    if (z1 - z0 < kChunkedLength || m.vertices.size() <= GpuMesh::kMergeVertices) return m.indices;
+    // The triangles by the middle of their z, in runs of kChunkLength.
+    auto mid = [&](size_t t) {
+        float lo = m.vertices[m.indices[t * 3]].z, hi = lo;
+        for (size_t k = 1; k < 3; ++k) {
+            const float z = m.vertices[m.indices[t * 3 + k]].z;
+            lo = std::min(lo, z);
+            hi = std::max(hi, z);
+        }
+        return (lo + hi) * 0.5f;
+    };
+    std::vector<uint32_t> order(triangles);
+    std::vector<float> mids(triangles);
+    for (size_t t = 0; t < triangles; ++t) {
+        order[t] = static_cast<uint32_t>(t);
+        mids[t] = mid(t);
+    }
+    // Stable: triangles of one run keep the order they were made in.
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b) { return mids[a] < mids[b]; });
+    std::vector<uint32_t> out;
+    out.reserve(m.indices.size());
+    size_t t = 0;
+    while (t < triangles) {
+        const float end =
+            z0 + kChunkLength * (std::floor((mids[order[t]] - z0) / kChunkLength) + 1);
+        GpuMesh::Chunk c{static_cast<uint32_t>(out.size()), 0, {}, {}};
+        Vec3 lo = m.vertices[m.indices[order[t] * 3]], hi = lo;
+        for (; t < triangles && mids[order[t]] < end; ++t)
+            for (size_t k = 0; k < 3; ++k) {
+                const uint32_t v = m.indices[order[t] * 3 + k];
+                out.push_back(v);
+                const Vec3& p = m.vertices[v];
+                lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+                hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+            }
+        c.indexCount = static_cast<uint32_t>(out.size()) - c.firstIndex;
+        c.center = (lo + hi) * 0.5f;
+        c.half = (hi - lo) * 0.5f;
+        g.chunks.push_back(c);
+    }
+    return out;
 }
 
 GpuMesh* GpuCache::Upload(const eng::Mesh& m) {
@@ -76,6 +175,7 @@ GpuMesh* GpuCache::Upload(const eng::Mesh& m) {
         float p[3], n[3], uv[2];
         float c[4];
     };
+    static_assert(sizeof(V) == GpuMesh::kMergeFloats * 4);
     std::vector<V> verts(n);
     Vec3 lo = m.vertices[0], hi = m.vertices[0];
     for (size_t i = 0; i < n; ++i) {
@@ -92,47 +192,38 @@ GpuMesh* GpuCache::Upload(const eng::Mesh& m) {
                      UnitToByte(c.a) / 255.0f}};
     }
     if (n <= GpuMesh::kMergeVertices) {
-        g->vertices.reserve(n * GpuMesh::kMergeFloats);
-        for (const V& v : verts) {
-            const float f[GpuMesh::kMergeFloats] = {v.p[0], v.p[1], v.p[2],  v.n[0],
-                                                    v.n[1], v.n[2], v.uv[0], v.uv[1],
-                                                    v.c[0], v.c[1], v.c[2],  v.c[3]};
-            g->vertices.insert(g->vertices.end(), f, f + GpuMesh::kMergeFloats);
-        }
+        const float* f = &verts[0].p[0];
+        g->vertices.assign(f, f + n * GpuMesh::kMergeFloats);
         g->indices = m.indices;
     }
     g->center = (lo + hi) * 0.5f;
     g->radius = (hi - lo).magnitude() * 0.5f;
     g->indexCount = static_cast<int>(m.indices.size());
-    glGenVertexArrays(1, &g->vao);
-    glBindVertexArray(g->vao);
+    const std::vector<uint32_t> indices = Chunked(m, lo.z, hi.z, *g);
+    // The element buffer belongs to the bound vertex array: none is bound.
+    gl_.BindVertexArray(0);
     glGenBuffers(1, &g->vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, g->vbo);
+    gl_.BindArrayBuffer(g->vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(V)), verts.data(),
                  GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(V),
-                          reinterpret_cast<void*>(offsetof(V, n)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(V),
-                          reinterpret_cast<void*>(offsetof(V, uv)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(V),
-                          reinterpret_cast<void*>(offsetof(V, c)));
     glGenBuffers(1, &g->ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g->ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * 4),
-                 m.indices.data(), GL_STATIC_DRAW);
-    // Attributes 4-7 are the instances' (the world pass points them per batch).
-    for (unsigned a = 4; a <= 7; ++a) {
-        glEnableVertexAttribArray(a);
-        glVertexAttribDivisor(a, 1);
+    size_t bytes = n * sizeof(V);
+    if (n <= 65536) {
+        const std::vector<uint16_t> shorts(indices.begin(), indices.end());
+        g->indexType = GL_UNSIGNED_SHORT;
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shorts.size() * 2),
+                     shorts.data(), GL_STATIC_DRAW);
+        bytes += shorts.size() * 2;
+    } else {
+        g->indexType = GL_UNSIGNED_INT;
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4),
+                     indices.data(), GL_STATIC_DRAW);
+        bytes += indices.size() * 4;
     }
-    glBindVertexArray(0);
     meshes_.push_back(std::move(g));
     Counted();
+    Sent(bytes);
     return meshes_.back().get();
 }
 
@@ -181,7 +272,7 @@ GpuMesh* GpuCache::Resolve(const std::shared_ptr<eng::Mesh>& mesh) {
 
 GpuTexture* GpuCache::TextureFor(const std::shared_ptr<eng::Texture>& tex) {
     if (!tex) return nullptr;
-    // A picture painted when first drawn has no pixels until now.
+    // A picture made when first drawn has its pixels only once painted.
     tex->Paint();
     if (tex->width <= 0 || tex->height <= 0 ||
         tex->pixels.size() < static_cast<size_t>(tex->width * tex->height * 4))
@@ -210,7 +301,8 @@ GpuTexture* GpuCache::TextureFor(const std::shared_ptr<eng::Texture>& tex) {
             break;
         }
     Counted();
-    glBindTexture(GL_TEXTURE_2D, slot->gpu.id);
+    Sent(static_cast<size_t>(tex->width * tex->height * 4));
+    gl_.BindTexture(0, slot->gpu.id);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tex->width, tex->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  tex->pixels.data());
     // Small pictures are palettes: keep their cells crisp.
@@ -226,14 +318,13 @@ void GpuCache::UploadGlyphs(Font* font) {
     if (!font || !font->loaded()) return;
     int y0, y1;
     if (!font->TakeDirtyRows(y0, y1)) return;
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, font_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl_.BindTexture(1, font_);
+    // Rows of single bytes: the atlas's width is a multiple of four.
+    static_assert(Font::kAtlasSize % 4 == 0);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, Font::kAtlasSize, y1 - y0 + 1, GL_RED,
                     GL_UNSIGNED_BYTE,
                     font->atlas().data() + static_cast<size_t>(y0) * Font::kAtlasSize);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glActiveTexture(GL_TEXTURE0);
+    Sent(static_cast<size_t>(Font::kAtlasSize * (y1 - y0 + 1)));
 }
 
 }  // namespace sdl

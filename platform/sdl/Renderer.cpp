@@ -35,7 +35,7 @@ void Renderer::Warm() {
     // Software GL compiles a program's variants when first drawn with each
     // set of states; drawing each once keeps that out of the run.
     warm_ = true;
-    glViewport(0, 0, 4, 4);
+    cache_.gl().Viewport(0, 0, 4, 4);
     world_.Warm();
     ui_.Warm();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -43,10 +43,11 @@ void Renderer::Warm() {
 
 void Renderer::Render(eng::World& world, int width, int height) {
     stats_ = {};
+    GlState& gl = cache_.gl();
     // The first frame builds only the art it shows and compiles only the
     // variants it draws, so it is on screen sooner; the rest follows on the
     // next frame, long before a run.
-    glDisable(GL_SCISSOR_TEST);
+    gl.Switch(GlState::kScissorTest, false);
     if (framesDrawn_++ > 0) {
         if (!warm_) Warm();
         // The art is built where a scene registers it, not mid-run when first seen.
@@ -60,14 +61,14 @@ void Renderer::Render(eng::World& world, int width, int height) {
         sky.zenith = {b.r * 0.55f, b.g * 0.75f, b.b * 0.98f, 1};
     }
     const bool skyShown = drawWorld_ && drawSky_;
-    glViewport(0, 0, width, height);
-    glDepthMask(GL_TRUE);
+    gl.Viewport(0, 0, width, height);
+    gl.DepthMask(true);
     // Below the horizon the sky is the horizon's colour: the clear paints
     // it, and the sky's mesh starts at the horizon.
     if (skyShown)
-        glClearColor(sky.horizon.r, sky.horizon.g, sky.horizon.b, 1);
+        gl.ClearColor(sky.horizon.r, sky.horizon.g, sky.horizon.b, 1);
     else
-        glClearColor(0, 0, 0, 1);
+        gl.ClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1;

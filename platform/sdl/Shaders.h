@@ -4,6 +4,10 @@
 namespace sdl::shaders {
 
 // The material shader: instanced, curved world, light, ambient, linear fog.
+// The light and the fog's ramp are worked out per vertex (the faces are
+// flat or finely divided, so the picture is the same), leaving the pixels a
+// texture read and the fog's mix; the clouds' soft edge is read from a
+// picture too.
 inline constexpr const char* kWorldVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -16,52 +20,65 @@ layout(location = 7) in vec4 iColor;
 uniform mat4 uView;
 uniform mat4 uProj;
 uniform vec4 uBend;
-out vec3 vNormal;
+// A merged batch: each vertex's colour alpha names its part, placed by
+// three rows of uParts; the tint is in the colour already.
+uniform float uMerged;
+uniform vec4 uParts[180];
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uFog;  // start, end, on
+// 1 for the sky: unlit, unbent, without fog (its lens is set for it).
+uniform float uSky;
 out vec2 vUv;
 out vec4 vColor;
-out float vDist;
+out float vFog;
 void main() {
+    vec4 r0 = iRow0, r1 = iRow1, r2 = iRow2;
+    float tint = aColor.a;
+    if (uMerged > 0.5) {
+        int k = 3 * int(aColor.a + 0.5);
+        r0 = uParts[k];
+        r1 = uParts[k + 1];
+        r2 = uParts[k + 2];
+        tint = 0.0;
+    }
     vec4 p = vec4(aPos, 1.0);
-    vec3 w = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
-    vNormal = vec3(dot(iRow0.xyz, aNormal), dot(iRow1.xyz, aNormal), dot(iRow2.xyz, aNormal));
+    vec3 w = vec3(dot(r0, p), dot(r1, p), dot(r2, p));
+    vec3 n = normalize(vec3(dot(r0.xyz, aNormal), dot(r1.xyz, aNormal), dot(r2.xyz, aNormal)));
     vec4 v = uView * vec4(w, 1.0);
     // The world bends away with the square of the distance ahead.
     float d = max(-v.z, 0.0);
-    v.xyz += uBend.xyz * (d * d);
-    vDist = length(v.xyz);
+    v.xyz += uBend.xyz * (d * d) * (1.0 - uSky);
     gl_Position = uProj * v;
     vUv = aUv;
+    float diffuse = max(dot(n, uLightDir), 0.0);
+    float sky = 0.6 + 0.4 * n.y;
+    vec3 light = uAmbient * (0.55 + 0.75 * sky) + uLightColor * diffuse;
     // Vertex alpha: how much the material colour tints this vertex.
-    vColor = vec4(aColor.rgb * mix(vec3(1.0), iColor.rgb, aColor.a), iColor.a);
+    vec3 tinted = aColor.rgb * mix(vec3(1.0), iColor.rgb, tint);
+    vColor = vec4(tinted * mix(light, vec3(1.0), uSky), iColor.a);
+    // The fog's ramp is linear in the distance, so it interpolates as the
+    // distance would; the pixel clamps it.
+    vFog = (1.0 - uSky) * uFog.z * (length(v.xyz) - uFog.x) / max(uFog.y - uFog.x, 0.001);
 }
 )";
 
 inline constexpr const char* kWorldFragment = R"(#version 300 es
 precision mediump float;
-in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
-in float vDist;
+in float vFog;
 uniform sampler2D uTex;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
 uniform vec3 uFogColor;
-uniform vec3 uFog;  // start, end, on
-// 1 for the sky: unlit, and white where the cloud density in uv.x passes its
-// edge, as much as uv.y says.
-uniform float uSky;
+// 1 for the sky, whose picture is the clouds' ramp: 1 less the white that
+// the cloud density in uv.x and the whiteness in uv.y give.
+uniform highp float uSky;
 out vec4 fragColor;
 void main() {
     vec4 t = texture(uTex, vUv);
-    vec3 n = normalize(vNormal);
-    float diffuse = max(dot(n, uLightDir), 0.0);
-    float sky = 0.6 + 0.4 * n.y;
-    vec3 light = uAmbient * (0.55 + 0.75 * sky) + uLightColor * diffuse;
-    vec3 c = vColor.rgb * t.rgb * mix(light, vec3(1.0), uSky);
-    c = mix(c, vec3(1.0), uSky * smoothstep(0.55, 0.8, vUv.x) * vUv.y);
-    float f = uFog.z * clamp((vDist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-    fragColor = vec4(mix(c, uFogColor, f), vColor.a * t.a);
+    vec3 c = vColor.rgb * t.rgb + uSky * (1.0 - t.r);
+    fragColor = vec4(mix(c, uFogColor, clamp(vFog, 0.0, 1.0)), vColor.a * t.a);
 }
 )";
 

@@ -14,6 +14,7 @@
 #include "platform/sdl/Font.h"
 #include "platform/sdl/GlMath.h"
 #include "platform/sdl/GlProgram.h"
+#include "platform/sdl/GlState.h"
 #include "platform/sdl/GpuCache.h"
 #include "platform/sdl/Shaders.h"
 
@@ -31,13 +32,15 @@ bool UiPass::Init(GpuCache& cache, std::string& error) {
     sprite_ = glGetUniformLocation(program_, "uSprite");
     fontUnit_ = glGetUniformLocation(program_, "uFont");
 
+    GlState& gl = cache.gl();
+    gl.UseProgram(program_);
+    glUniform1i(sprite_, 0);
+    glUniform1i(fontUnit_, 1);
+    screenW_ = screenH_ = -1;
     glGenVertexArrays(1, &vao_);
-    glBindVertexArray(vao_);
+    gl.BindVertexArray(vao_);
     glGenBuffers(1, &buffer_);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer_);
-    capacity_ = 16384;
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_ * sizeof(Vertex)), nullptr,
-                 GL_STREAM_DRAW);
+    gl.BindArrayBuffer(buffer_);
     // Position, uv, colour (bytes), place in the rectangle, style.
     const struct {
         GLint size;
@@ -56,8 +59,10 @@ bool UiPass::Init(GpuCache& cache, std::string& error) {
         glVertexAttribPointer(a, attributes[a].size, attributes[a].type, attributes[a].normalized,
                               sizeof(Vertex), reinterpret_cast<void*>(attributes[a].offset));
     }
-    glBindVertexArray(0);
-    vertices_.reserve(capacity_);
+    vertices_.reserve(16384);
+    sent_.reserve(16384);
+    sent_.clear();
+    batches_.reserve(64);
     canvases_.reserve(16);
     return true;
 }
@@ -66,6 +71,8 @@ void UiPass::Release() {
     if (!program_ && !vao_) return;
     glDeleteBuffers(1, &buffer_);
     glDeleteVertexArrays(1, &vao_);
+    sent_.clear();
+    cache_->gl().Forget();
     if (program_) glDeleteProgram(program_);
     program_ = vao_ = buffer_ = 0;
 }
@@ -73,26 +80,26 @@ void UiPass::Release() {
 void UiPass::Begin(float width, float height) {
     // The same states for the warm-up as for a frame, so the warm-up
     // compiles the very variants a frame draws with.
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(program_);
-    glUniform2f(screen_, width, height);
-    glUniform1i(sprite_, 0);
-    glUniform1i(fontUnit_, 1);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, cache_->fontTexture());
-    glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(vao_);
+    GlState& gl = cache_->gl();
+    gl.Switch(GlState::kDepthTest, false);
+    gl.Switch(GlState::kCullFace, false);
+    gl.Switch(GlState::kBlend, true);
+    gl.BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl.UseProgram(program_);
+    if (width != screenW_ || height != screenH_) {
+        glUniform2f(screen_, screenW_ = width, screenH_ = height);
+    }
+    gl.BindTexture(1, cache_->fontTexture());
+    gl.BindVertexArray(vao_);
 }
 
 void UiPass::Warm() {
     // Widgets with a plain colour and with a smooth picture.
+    GlState& gl = cache_->gl();
     unsigned picture = 0;
     const uint8_t pixels[16] = {};
     glGenTextures(1, &picture);
-    glBindTexture(GL_TEXTURE_2D, picture);
+    gl.BindTexture(0, picture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -102,38 +109,25 @@ void UiPass::Warm() {
     Style st{};
     vertices_.clear();
     Quad(0, 0, 2, 2, 0, 0, 1, 1, st);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer_);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
-                    vertices_.data());
+    gl.BindArrayBuffer(buffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
+                 vertices_.data(), GL_STREAM_DRAW);
+    sent_.clear();  // the buffer holds the warm-up's quad
     for (unsigned t : {cache_->smoothWhiteTexture(), picture}) {
-        glBindTexture(GL_TEXTURE_2D, t);
+        gl.BindTexture(0, t);
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
     }
     vertices_.clear();
     glDeleteTextures(1, &picture);
-    glDisable(GL_BLEND);
-    glBindVertexArray(0);
+    gl.Deleted(picture);
 }
 
 void UiPass::Flush() {
-    if (vertices_.empty()) return;
-    // Glyphs made while laying out this batch go up before it is drawn.
-    cache_->UploadGlyphs(font_);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer_);
-    if (vertices_.size() > capacity_) {
-        capacity_ = vertices_.size() * 2;
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_ * sizeof(Vertex)), nullptr,
-                     GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
-                    vertices_.data());
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
-    ++stats_->drawCalls;
-    ++stats_->uiDraws;
-    stats_->triangles += static_cast<int64_t>(vertices_.size() / 3);
-    vertices_.clear();
+    const size_t end = vertices_.size();
+    if (end > batchStart_)
+        batches_.push_back({texture_, static_cast<uint32_t>(batchStart_),
+                            static_cast<uint32_t>(end - batchStart_)});
+    batchStart_ = end;
 }
 
 void UiPass::Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
@@ -329,10 +323,10 @@ void UiPass::Draw(eng::World& world, int width, int height, FrameStats& stats) {
         }
         canvases_[j] = c;
     }
-    cache_->UploadGlyphs(font_);
-    Begin(static_cast<float>(width), static_cast<float>(height));
     texture_ = cache_->smoothWhiteTexture();
     vertices_.clear();
+    batches_.clear();
+    batchStart_ = 0;
     for (eng::Component* c : canvases_) {
         auto* canvas = static_cast<eng::Canvas*>(c);
         Frame f;
@@ -351,8 +345,27 @@ void UiPass::Draw(eng::World& world, int width, int height, FrameStats& stats) {
         for (int i = 0; i < t.childCount(); ++i) Node(t.GetChild(i)->gameObject(), f);
     }
     Flush();
-    glDisable(GL_BLEND);
-    glBindVertexArray(0);
+    // Glyphs made while laying out the frame go up before it is drawn.
+    cache_->UploadGlyphs(font_);
+    Begin(static_cast<float>(width), static_cast<float>(height));
+    GlState& gl = cache_->gl();
+    const size_t bytes = vertices_.size() * sizeof(Vertex);
+    if (vertices_.size() != sent_.size() ||
+        (bytes > 0 && std::memcmp(vertices_.data(), sent_.data(), bytes) != 0)) {
+        gl.BindArrayBuffer(buffer_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), vertices_.data(),
+                     GL_DYNAMIC_DRAW);
+        cache_->Sent(bytes);
+        sent_ = vertices_;
+    }
+    for (const Batch& b : batches_) {
+        gl.BindTexture(0, b.texture);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+        ++stats_->drawCalls;
+        ++stats_->uiDraws;
+        stats_->triangles += b.count / 3;
+        stats_->uiTriangles += b.count / 3;
+    }
 }
 
 }  // namespace sdl

@@ -64,6 +64,7 @@ class UiPass {
               const Style& s);
     void Image(eng::GameObject& o, const Frame& f, float alpha);
     void Text(eng::GameObject& o, const Frame& f, float alpha);
+    // Ends the batch being made (its picture changes or the frame ends).
     void Flush();
 
     GpuCache* cache_ = nullptr;
@@ -72,8 +73,17 @@ class UiPass {
     bool drawText_ = true;
     unsigned program_ = 0, vao_ = 0, buffer_ = 0;
     int screen_ = -1, sprite_ = -1, fontUnit_ = -1;
-    size_t capacity_ = 0;
-    std::vector<Vertex> vertices_;
+    float screenW_ = -1, screenH_ = -1;  // what uScreen holds
+    // The frame's widgets, batch after batch, sent in one piece, and only
+    // when they differ from what the buffer holds: a still screen sends
+    // nothing.
+    std::vector<Vertex> vertices_, sent_;
+    struct Batch {
+        unsigned texture;
+        uint32_t first, count;
+    };
+    std::vector<Batch> batches_;
+    size_t batchStart_ = 0;
     unsigned texture_ = 0;  // of the batch being made
     std::vector<eng::Component*> canvases_;
     eng::UiArea area_;

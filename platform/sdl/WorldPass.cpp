@@ -27,6 +27,13 @@ constexpr float kFrameDtMax = 0.1f;
 // Few enough instances of a small mesh that placing them on the CPU costs
 // less than a draw call of their own.
 constexpr size_t kMergeInstances = 4;
+// Renderers in view that one frame draws at most; past that they are
+// counted as dropped.
+constexpr size_t kMaxInstances = 4096;
+// Parts of one merged batch (the shader's uParts holds three rows each).
+constexpr size_t kMaxParts = 60;
+// Renderers whose placement is kept, past which the list starts afresh.
+constexpr size_t kMaxPlaced = 16384;
 }  // namespace
 
 WorldPass::~WorldPass() {
@@ -35,6 +42,7 @@ WorldPass::~WorldPass() {
 
 bool WorldPass::Init(GpuCache& cache, std::string& error) {
     cache_ = &cache;
+    gl_ = &cache.gl();
     program_ = LinkProgram(shaders::kWorldVertex, shaders::kWorldFragment, error);
     if (!program_) return false;
     auto loc = [](unsigned p, const char* n) { return glGetUniformLocation(p, n); };
@@ -48,18 +56,26 @@ bool WorldPass::Init(GpuCache& cache, std::string& error) {
     u_.fogColor = loc(program_, "uFogColor");
     u_.fog = loc(program_, "uFog");
     u_.sky = loc(program_, "uSky");
+    u_.merged = loc(program_, "uMerged");
+    u_.parts = loc(program_, "uParts");
+    uniforms_.clear();
+    sparkUniforms_.clear();
+    uniforms_.reserve(16);
+    sparkUniforms_.reserve(4);
+    gl_->UseProgram(program_);
+    glUniform1i(u_.tex, 0);
 
     // Sparks: a corner quad and their instances.
     const float quad[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
     glGenVertexArrays(1, &sparkVao_);
-    glBindVertexArray(sparkVao_);
+    gl_->BindVertexArray(sparkVao_);
     glGenBuffers(1, &sparkQuad_);
-    glBindBuffer(GL_ARRAY_BUFFER, sparkQuad_);
+    gl_->BindArrayBuffer(sparkQuad_);
     glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
     glGenBuffers(1, &sparkBuffer_);
-    glBindBuffer(GL_ARRAY_BUFFER, sparkBuffer_);
+    gl_->BindArrayBuffer(sparkBuffer_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kSparkRoom * kSparkFloats * 4), nullptr,
                  GL_STREAM_DRAW);
     for (unsigned a = 1; a <= 2; ++a) {
@@ -68,21 +84,34 @@ bool WorldPass::Init(GpuCache& cache, std::string& error) {
                               reinterpret_cast<void*>(static_cast<uintptr_t>((a - 1) * 16)));
         glVertexAttribDivisor(a, 1);
     }
-    glBindVertexArray(0);
 
     const float identity[kInstanceFloats] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 1, 1, 1};
     glGenBuffers(1, &identity_);
-    glBindBuffer(GL_ARRAY_BUFFER, identity_);
+    gl_->BindArrayBuffer(identity_);
     glBufferData(GL_ARRAY_BUFFER, sizeof identity, identity, GL_STATIC_DRAW);
     groups_.reserve(256);
-    mergeSlots_.reserve(32);
+    opaque_.reserve(256);
+    members_.reserve(256);
+    meshScratch_.reserve(256);
+    rowScratch_.reserve(kMaxParts * 12);
+    colorScratch_.reserve(kMaxParts * 4);
+    partsSent_.clear();
+    partsSent_.reserve(kMaxParts * 12);
+    slotRows_.reserve(kMaxParts * 12);
+    slotOf_.reserve(kMaxParts);
+    claimed_.reserve(kMaxParts);
     mergeVertices_.reserve(16384 * GpuMesh::kMergeFloats);
     mergeIndices_.reserve(65536);
+    mergeShorts_.reserve(65536);
+    batches_.reserve(256);
+    batchOf_.reserve(256);
+    frame_ = 0;
 
-    batchBuffers_.reserve(256);
-    instances_.reserve(4096);
-    order_.reserve(4096);
-    staging_.reserve(4096 * kInstanceFloats);
+    instances_.reserve(kMaxInstances);
+    placed_.clear();
+    placed_.reserve(kMaxPlaced);
+    order_.reserve(kMaxInstances);
+    staging_.reserve(kMaxInstances * kInstanceFloats);
     sparkStaging_.resize(kSparkRoom * kSparkFloats);
     return true;
 }
@@ -92,15 +121,13 @@ void WorldPass::Release() {
     unsigned buffers[] = {sparkQuad_, sparkBuffer_};
     glDeleteBuffers(2, buffers);
     glDeleteVertexArrays(1, &sparkVao_);
-    if (!batchBuffers_.empty())
-        glDeleteBuffers(static_cast<GLsizei>(batchBuffers_.size()), batchBuffers_.data());
-    batchBuffers_.clear();
-    for (MergeSlot& m : mergeSlots_) {
-        glDeleteVertexArrays(1, &m.vao);
-        unsigned b[] = {m.vbo, m.ibo};
-        glDeleteBuffers(2, b);
+    for (Batch& b : batches_) {
+        glDeleteVertexArrays(1, &b.vao);
+        unsigned own[] = {b.buffer, b.vbo, b.ibo};
+        glDeleteBuffers(3, own);
     }
-    mergeSlots_.clear();
+    batches_.clear();
+    batchOf_.clear();
     if (identity_) glDeleteBuffers(1, &identity_);
     identity_ = 0;
     if (skyVao_) {
@@ -114,6 +141,39 @@ void WorldPass::Release() {
         if (p) glDeleteProgram(p);
     program_ = sparkProgram_ = sparkVao_ = sparkQuad_ = sparkBuffer_ = 0;
     sparkFailed_ = false;
+    uniforms_.clear();
+    sparkUniforms_.clear();
+    partsSent_.clear();
+    if (gl_) gl_->Forget();
+}
+
+void WorldPass::SetUniform(std::vector<UniformValue>& held, int location, const float* v,
+                           int floats) {
+    UniformValue* u = nullptr;
+    for (UniformValue& h : held)
+        if (h.location == location) u = &h;
+    const size_t bytes = sizeof(float) * static_cast<size_t>(floats);
+    if (u && u->floats == floats && std::memcmp(u->v, v, bytes) == 0) return;
+    if (!u) {
+        held.push_back({location, floats, {}});
+        u = &held.back();
+    }
+    u->floats = floats;
+    std::memcpy(u->v, v, bytes);
+    switch (floats) {
+        case 1:
+            glUniform1f(location, v[0]);
+            break;
+        case 3:
+            glUniform3f(location, v[0], v[1], v[2]);
+            break;
+        case 4:
+            glUniform4f(location, v[0], v[1], v[2], v[3]);
+            break;
+        default:
+            glUniformMatrix4fv(location, 1, GL_FALSE, v);
+            break;
+    }
 }
 
 bool WorldPass::SparkProgram() {
@@ -135,21 +195,32 @@ bool WorldPass::SparkProgram() {
 
 void WorldPass::Warm() {
     if (!SparkProgram()) return;
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glDepthMask(GL_FALSE);
-    glBlendFunc(GL_ONE, GL_ONE);
+    GlState& gl = *gl_;
+    gl.Switch(GlState::kDepthTest, true);
+    gl.DepthFunc(GL_LEQUAL);
+    gl.Switch(GlState::kCullFace, false);
+    gl.Switch(GlState::kBlend, true);
+    gl.DepthMask(false);
+    gl.BlendFunc(GL_ONE, GL_ONE);
     sparkStaging_.assign(sparkStaging_.size(), 0.0f);
-    glUseProgram(sparkProgram_);
-    glBindVertexArray(sparkVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, sparkBuffer_);
+    gl.UseProgram(sparkProgram_);
+    gl.BindVertexArray(sparkVao_);
+    gl.BindArrayBuffer(sparkBuffer_);
     glBufferSubData(GL_ARRAY_BUFFER, 0, kSparkFloats * 4, sparkStaging_.data());
     glDrawArraysInstanced(GL_TRIANGLES, 0, 6, 1);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
+    gl.DepthMask(true);
+    gl.Switch(GlState::kDepthTest, false);
+}
+
+bool WorldPass::InView(float vx, float vy, float vz, float radius, const eng::Vec4& bend) const {
+    // The sphere's centre in the view, bent the way the shader bends it.
+    const float ahead = std::max(vz, 0.0f);
+    vx += bend.x * ahead * ahead;
+    vy += bend.y * ahead * ahead;
+    const float side = std::sqrt(1 + tanX_ * tanX_), up = std::sqrt(1 + tanY_ * tanY_);
+    return !(vz + radius < 0.05f || vz - radius > cullFar_ ||
+             (std::fabs(vx) - vz * tanX_) / side > radius ||
+             (std::fabs(vy) - vz * tanY_) / up > radius);
 }
 
 void WorldPass::Collect(eng::MeshRenderer& r) {
@@ -160,40 +231,82 @@ void WorldPass::Collect(eng::MeshRenderer& r) {
     GpuMesh* mesh = cache_->Resolve(r.mesh);
     if (!mesh) return;
 
+    // What the transform gives is worked out again only when it moved (or
+    // the mesh changed): its placement rows and bounding sphere.
     const eng::Transform& t = o.transform();
-    const Vec3 p = t.position(), s = t.lossyScale();
-    const eng::Quat q = t.rotation();
-    const Vec3 cx = q.Rotate({1, 0, 0}) * s.x, cy = q.Rotate({0, 1, 0}) * s.y,
-               cz = q.Rotate({0, 0, 1}) * s.z;
+    const uint64_t serial = t.placementSerial();
+    if (r.backendSlot >= placed_.size() || placed_[r.backendSlot].owner != &r) {
+        if (placed_.size() >= kMaxPlaced) {
+            // Slots of renderers long gone: start afresh.
+            placed_.clear();
+        }
+        r.backendSlot = static_cast<uint32_t>(placed_.size());
+        placed_.push_back({&r, nullptr, 0, {}, {}, 0});
+    }
+    Placed& pl = placed_[r.backendSlot];
+    if (pl.serial != serial || pl.mesh != mesh) {
+        const Vec3 p = t.position(), s = t.lossyScale();
+        const eng::Quat q = t.rotation();
+        const Vec3 cx = q.Rotate({1, 0, 0}) * s.x, cy = q.Rotate({0, 1, 0}) * s.y,
+                   cz = q.Rotate({0, 0, 1}) * s.z;
+        const float rows[12] = {cx.x, cy.x, cz.x, p.x,  cx.y, cy.y,
+                                cz.y, p.y,  cx.z, cy.z, cz.z, p.z};
+        std::memcpy(pl.rows, rows, sizeof rows);
+        pl.center = p + cx * mesh->center.x + cy * mesh->center.y + cz * mesh->center.z;
+        pl.radius = mesh->radius * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+        pl.serial = serial;
+        pl.mesh = mesh;
+        ++stats_->placed;
+    }
     // Cull by the bounding sphere, bent the way the shader bends it.
-    const Vec3 wc = p + cx * mesh->center.x + cy * mesh->center.y + cz * mesh->center.z;
-    const float scale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
-    const float radius = mesh->radius * scale;
-    const Vec3 d = wc - basis_.position;
+    const float radius = pl.radius;
+    const Vec3 d = pl.center - basis_.position;
     float vx = eng::Dot(d, basis_.right), vy = eng::Dot(d, basis_.up),
           vz = eng::Dot(d, basis_.forward);
     const eng::Material* mat = r.sharedMaterial.get();
-    eng::Vec4 bend{};
-    bool own = false;
-    if (mat) {
-        auto it = mat->vectors.find(std::string_view("_QOffset"));
-        if (it != mat->vectors.end()) {
-            bend = it->second;
-            own = true;
-        }
-    }
+    const bool own = mat && mat->hasBend;
+    const eng::Vec4 bend = own ? mat->bend : eng::Vec4{};
     const eng::Vec4 b = own ? bend : sceneBend_;
-    const float ahead = std::max(vz, 0.0f);
-    vx += b.x * ahead * ahead;
-    vy += b.y * ahead * ahead;
-    const float side = std::sqrt(1 + tanX_ * tanX_), up = std::sqrt(1 + tanY_ * tanY_);
-    if (vz + radius < 0.05f || vz - radius > cullFar_ ||
-        (std::fabs(vx) - vz * tanX_) / side > radius ||
-        (std::fabs(vy) - vz * tanY_) / up > radius) {
+    if (!InView(vx, vy, vz, radius, b)) {
         ++stats_->culled;
         return;
     }
-    if (instances_.size() == instances_.capacity()) return;  // the frame's budget
+    // A long mesh: the runs of its triangles from the first that reaches
+    // ahead of the camera to the last that starts before the far end (the
+    // bend moves nothing along the view, so depth alone tells).
+    uint32_t first = 0, count = static_cast<uint32_t>(mesh->indexCount);
+    if (!mesh->chunks.empty()) {
+        const float* rows = pl.rows;
+        const Vec3 f = basis_.forward;
+        // The view's forward axis in the mesh's frame (through the rows),
+        // and the depth of the mesh's origin.
+        const Vec3 fm{rows[0] * f.x + rows[4] * f.y + rows[8] * f.z,
+                      rows[1] * f.x + rows[5] * f.y + rows[9] * f.z,
+                      rows[2] * f.x + rows[6] * f.y + rows[10] * f.z};
+        const Vec3 origin{rows[3], rows[7], rows[11]};
+        const float depth0 = eng::Dot(origin - basis_.position, f);
+        int lo = -1, hi = -1;
+        for (size_t k = 0; k < mesh->chunks.size(); ++k) {
+            const GpuMesh::Chunk& c = mesh->chunks[k];
+            const float mid = depth0 + eng::Dot(c.center, fm);
+            const float reach = std::fabs(fm.x) * c.half.x + std::fabs(fm.y) * c.half.y +
+                                std::fabs(fm.z) * c.half.z;
+            if (mid + reach < 0.05f || mid - reach > cullFar_) continue;
+            if (lo < 0) lo = static_cast<int>(k);
+            hi = static_cast<int>(k);
+        }
+        if (lo < 0) {
+            ++stats_->culled;
+            return;
+        }
+        first = mesh->chunks[static_cast<size_t>(lo)].firstIndex;
+        const GpuMesh::Chunk& last = mesh->chunks[static_cast<size_t>(hi)];
+        count = last.firstIndex + last.indexCount - first;
+    }
+    if (instances_.size() == kMaxInstances) {
+        ++stats_->dropped;
+        return;
+    }
 
     eng::Color color = mat ? mat->color : eng::Color{};
     GpuTexture* tex = mat ? cache_->TextureFor(mat->mainTexture) : nullptr;
@@ -204,8 +317,9 @@ void WorldPass::Collect(eng::MeshRenderer& r) {
     in.ownBend = own;
     in.transparent = color.a < 0.999f || (tex && tex->hasAlpha);
     in.depth = vz;
-    const float rows[12] = {cx.x, cy.x, cz.x, p.x, cx.y, cy.y, cz.y, p.y, cx.z, cy.z, cz.z, p.z};
-    std::memcpy(in.data, rows, sizeof rows);
+    in.first = first;
+    in.count = count;
+    std::memcpy(in.data, pl.rows, sizeof pl.rows);
     in.data[12] = color.r;
     in.data[13] = color.g;
     in.data[14] = color.b;
@@ -234,6 +348,8 @@ void WorldPass::Gather(eng::World& world, const eng::Camera& cam) {
         if (x.transparent != y.transparent) return y.transparent;
         if (x.transparent && x.depth != y.depth) return x.depth > y.depth;
         if (x.mesh != y.mesh) return x.mesh < y.mesh;
+        if (x.first != y.first) return x.first < y.first;
+        if (x.count != y.count) return x.count < y.count;
         if (x.texture != y.texture) return x.texture < y.texture;
         if (x.bend.y != y.bend.y) return x.bend.y < y.bend.y;
         if (x.bend.x != y.bend.x) return x.bend.x < y.bend.x;
@@ -267,36 +383,39 @@ void WorldPass::Draw(eng::World& world, const eng::Camera* cam, const CameraBasi
     order_.clear();
     if (cam) Gather(world, *cam);
 
-    glUseProgram(program_);
-    glUniformMatrix4fv(u_.view, 1, GL_FALSE, view_.m);
-    glUniformMatrix4fv(u_.proj, 1, GL_FALSE, proj_.m);
-    glUniform1i(u_.tex, 0);
+    ++frame_;
+    GlState& gl = *gl_;
+    gl.UseProgram(program_);
+    SetUniform(uniforms_, u_.view, view_.m, 16);
+    SetUniform(uniforms_, u_.proj, proj_.m, 16);
     Vec3 light = Vec3{-0.35f, 0.8f, -0.45f};
     light = light / light.magnitude();
-    glUniform3f(u_.lightDir, light.x, light.y, light.z);
-    glUniform3f(u_.lightColor, 0.72f, 0.69f, 0.62f);
+    const float lightDir[3] = {light.x, light.y, light.z}, lightColor[3] = {0.72f, 0.69f, 0.62f};
+    SetUniform(uniforms_, u_.lightDir, lightDir, 3);
+    SetUniform(uniforms_, u_.lightColor, lightColor, 3);
     const eng::Color amb = eng::RenderSettings::ambientLight;
-    glUniform3f(u_.ambient, amb.r, amb.g, amb.b);
+    const float ambient[3] = {amb.r, amb.g, amb.b};
+    SetUniform(uniforms_, u_.ambient, ambient, 3);
     const eng::Color fc = eng::RenderSettings::fogColor;
-    glUniform3f(u_.fogColor, fc.r, fc.g, fc.b);
-    fog_ = {eng::RenderSettings::fogStartDistance, fogEnd, fog ? 1.0f : 0.0f};
-    glUniform3f(u_.fog, fog_.x, fog_.y, fog_.z);
+    const float fogColor[3] = {fc.r, fc.g, fc.b};
+    SetUniform(uniforms_, u_.fogColor, fogColor, 3);
+    const float fogRamp[3] = {eng::RenderSettings::fogStartDistance, fogEnd, fog ? 1.0f : 0.0f};
+    SetUniform(uniforms_, u_.fog, fogRamp, 3);
+    const float notSky = 0;
+    SetUniform(uniforms_, u_.sky, &notSky, 1);
 
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
+    gl.Switch(GlState::kBlend, false);
+    gl.Switch(GlState::kDepthTest, true);
+    gl.DepthFunc(GL_LEQUAL);
+    gl.Switch(GlState::kCullFace, true);
+    gl.CullFace(GL_BACK);
     // The world is left-handed; the view flips it, so front faces wind clockwise.
-    glFrontFace(GL_CW);
-    glActiveTexture(GL_TEXTURE0);
-    batchCount_ = 0;
-    mergeCount_ = 0;
+    gl.FrontFace(GL_CW);
     DrawBatches(false);
     if (sky) DrawSky(*sky);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
+    gl.Switch(GlState::kBlend, true);
+    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl.DepthMask(false);
     DrawBatches(true);
 
     if (cam) {
@@ -308,9 +427,7 @@ void WorldPass::Draw(eng::World& world, const eng::Camera* cam, const CameraBasi
         sparks_.Update(world, dt);
         DrawSparks();
     }
-    glDepthMask(GL_TRUE);
-    glDisable(GL_CULL_FACE);
-    glBindVertexArray(0);
+    gl.DepthMask(true);
 }
 
 void WorldPass::DrawBatches(bool transparent) {
@@ -318,52 +435,109 @@ void WorldPass::DrawBatches(bool transparent) {
     const size_t n = order_.size();
     while (i < n && instances_[order_[i]].transparent != transparent) ++i;
     groups_.clear();
+    opaque_.clear();
     while (i < n) {
         const Instance& first = instances_[order_[i]];
         if (first.transparent != transparent) break;
         size_t j = i + 1;
+        float nearest = first.depth;
         while (j < n) {
             const Instance& o = instances_[order_[j]];
-            if (o.transparent != transparent || o.mesh != first.mesh ||
-                o.texture != first.texture || !(o.bend == first.bend))
+            if (o.transparent != transparent || o.mesh != first.mesh || o.first != first.first ||
+                o.count != first.count || o.texture != first.texture || !(o.bend == first.bend))
                 break;
+            nearest = std::min(nearest, o.depth);
             ++j;
         }
         // See-through ones keep their far-to-near order, so only opaque ones merge.
-        if (merge_ && !transparent && !first.mesh->vertices.empty() && j - i <= kMergeInstances)
+        if (transparent)
+            DrawGroup(i, j);
+        else if (merge_ && !first.mesh->vertices.empty() && j - i <= kMergeInstances)
             groups_.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(j), false});
         else
-            DrawGroup(i, j);
+            opaque_.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(j), nearest});
         i = j;
     }
+    if (transparent) return;
+    // Opaque ones near to far, the merged figures (near the camera) first:
+    // what stands in front is drawn before what it hides, whose pixels the
+    // depth test then skips.
     if (!groups_.empty()) DrawMerged();
+    std::sort(opaque_.begin(), opaque_.end(), [](const Opaque& a, const Opaque& b) {
+        return a.nearest != b.nearest ? a.nearest < b.nearest : a.begin < b.begin;
+    });
+    for (const Opaque& o : opaque_) DrawGroup(o.begin, o.end);
+}
+
+WorldPass::Batch& WorldPass::BatchFor(const GpuMesh* mesh, unsigned texture) {
+    BatchKey key{mesh, texture, 0};
+    for (;; ++key.nth) {
+        auto it = batchOf_.find(key);
+        if (it == batchOf_.end()) break;
+        Batch& b = batches_[it->second];
+        if (b.frame != frame_) {
+            b.frame = frame_;
+            return b;
+        }
+    }
+    batchOf_.emplace(key, static_cast<uint32_t>(batches_.size()));
+    Batch& b = batches_.emplace_back();
+    b.frame = frame_;
+    GlState& gl = *gl_;
+    glGenVertexArrays(1, &b.vao);
+    gl.BindVertexArray(b.vao);
+    if (mesh) {
+        // The mesh's vertices and indices, and instances of the batch's own.
+        glGenBuffers(1, &b.buffer);
+        PointVertexAttributes(gl, mesh->vbo);
+        PointInstanceAttributes(gl, b.buffer);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh->ibo);
+    } else {
+        // Merged: vertices placed in the world, one white instance.
+        glGenBuffers(1, &b.vbo);
+        glGenBuffers(1, &b.ibo);
+        PointVertexAttributes(gl, b.vbo);
+        PointInstanceAttributes(gl, identity_);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
+    }
+    return b;
+}
+
+void WorldPass::Look(unsigned texture, const eng::Vec4& bend, bool merged) {
+    gl_->BindTexture(0, texture);
+    const float v[4] = {bend.x, bend.y, bend.z, bend.w};
+    SetUniform(uniforms_, u_.bend, v, 4);
+    const float m = merged ? 1.0f : 0.0f;
+    SetUniform(uniforms_, u_.merged, &m, 1);
 }
 
 void WorldPass::DrawGroup(size_t i, size_t j) {
     const Instance& first = instances_[order_[i]];
     GpuMesh* m = first.mesh;
-    glBindVertexArray(m->vao);
-    // Each batch has a buffer of its own with its instances from the
-    // start: the attribute layout never changes, so the driver keeps its
-    // compiled vertex fetch (a moving offset made software GL rebuild it).
-    if (batchCount_ == batchBuffers_.size()) {
-        unsigned b = 0;
-        glGenBuffers(1, &b);
-        batchBuffers_.push_back(b);
+    Batch& b = BatchFor(m, first.texture);
+    gl_->BindVertexArray(b.vao);
+    // Each batch has a buffer of its own with its instances from the start:
+    // the attribute layout never changes, so the driver keeps its compiled
+    // vertex fetch (a moving offset made software GL rebuild it), and
+    // instances that stood still are not sent again.
+    const float* rows = &staging_[i * kInstanceFloats];
+    const size_t floats = (j - i) * kInstanceFloats;
+    if (b.sent.size() != floats || std::memcmp(b.sent.data(), rows, floats * 4) != 0) {
+        b.sent.assign(rows, rows + floats);
+        gl_->BindArrayBuffer(b.buffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(floats * 4), rows, GL_DYNAMIC_DRAW);
+        cache_->Sent(floats * 4);
     }
-    glBindBuffer(GL_ARRAY_BUFFER, batchBuffers_[batchCount_++]);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>((j - i) * kInstanceFloats * 4),
-                 &staging_[i * kInstanceFloats], GL_STREAM_DRAW);
-    for (unsigned a = 0; a < 4; ++a)
-        glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, kInstanceFloats * 4,
-                              reinterpret_cast<void*>(static_cast<uintptr_t>(a * 16)));
-    glBindTexture(GL_TEXTURE_2D, first.texture);
-    glUniform4f(u_.bend, first.bend.x, first.bend.y, first.bend.z, first.bend.w);
+    Look(first.texture, first.bend, false);
     const GLsizei count = static_cast<GLsizei>(j - i);
-    glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, count);
+    const size_t indexSize = m->indexType == GL_UNSIGNED_SHORT ? 2 : 4;
+    glDrawElementsInstanced(
+        GL_TRIANGLES, static_cast<GLsizei>(first.count), m->indexType,
+        reinterpret_cast<void*>(static_cast<uintptr_t>(first.first) * indexSize), count);
     ++stats_->drawCalls;
     ++stats_->worldDraws;
-    stats_->triangles += static_cast<int64_t>(m->indexCount / 3) * count;
+    stats_->triangles += static_cast<int64_t>(first.count / 3) * count;
+    stats_->worldTriangles += static_cast<int64_t>(first.count / 3) * count;
     stats_->objects += count;
 }
 
@@ -372,124 +546,190 @@ void WorldPass::DrawMerged() {
     for (size_t g = 0; g < groups_.size(); ++g) {
         if (groups_[g].taken) continue;
         const Instance& key = instances_[order_[groups_[g].begin]];
-        size_t members = 0;
-        for (size_t h = g; h < groups_.size(); ++h) {
-            const Instance& o = instances_[order_[groups_[h].begin]];
-            if (!groups_[h].taken && o.texture == key.texture && o.bend == key.bend) ++members;
-        }
-        if (members == 1) {
-            groups_[g].taken = true;
-            DrawGroup(groups_[g].begin, groups_[g].end);
-            continue;
-        }
-        mergeVertices_.clear();
-        mergeIndices_.clear();
-        int placed = 0;
+        members_.clear();
+        meshScratch_.clear();
+        colorScratch_.clear();
+        rowScratch_.clear();
+        size_t vertices = 0;
         for (size_t h = g; h < groups_.size(); ++h) {
             Group& gr = groups_[h];
             const Instance& head = instances_[order_[gr.begin]];
             if (gr.taken || head.texture != key.texture || !(head.bend == key.bend)) continue;
+            if (meshScratch_.size() + (gr.end - gr.begin) > kMaxParts) break;
             gr.taken = true;
-            const GpuMesh& m = *head.mesh;
-            const size_t count = m.vertices.size() / kF;
+            members_.push_back(static_cast<uint32_t>(h));
             for (uint32_t k = gr.begin; k < gr.end; ++k) {
-                // The shader's placement and tint, done here once.
+                meshScratch_.push_back(head.mesh);
                 const float* r = instances_[order_[k]].data;
-                const uint32_t base = static_cast<uint32_t>(mergeVertices_.size() / kF);
-                mergeVertices_.resize(mergeVertices_.size() + count * kF);
-                float* out = &mergeVertices_[base * kF];
-                for (size_t v = 0; v < count; ++v, out += kF) {
-                    const float* in = &m.vertices[v * kF];
-                    const float px = in[0], py = in[1], pz = in[2];
-                    const float nx = in[3], ny = in[4], nz = in[5];
-                    const float a = in[11];
-                    out[0] = r[0] * px + r[1] * py + r[2] * pz + r[3];
-                    out[1] = r[4] * px + r[5] * py + r[6] * pz + r[7];
-                    out[2] = r[8] * px + r[9] * py + r[10] * pz + r[11];
-                    out[3] = r[0] * nx + r[1] * ny + r[2] * nz;
-                    out[4] = r[4] * nx + r[5] * ny + r[6] * nz;
-                    out[5] = r[8] * nx + r[9] * ny + r[10] * nz;
-                    out[6] = in[6];
-                    out[7] = in[7];
-                    // Vertex alpha: how much the material colour tints the vertex.
-                    out[8] = in[8] * (1 + (r[12] - 1) * a);
-                    out[9] = in[9] * (1 + (r[13] - 1) * a);
-                    out[10] = in[10] * (1 + (r[14] - 1) * a);
-                    out[11] = 1;
-                }
-                for (uint32_t idx : m.indices) mergeIndices_.push_back(base + idx);
-                ++placed;
+                rowScratch_.insert(rowScratch_.end(), r, r + 12);
+                colorScratch_.insert(colorScratch_.end(), r + 12, r + 16);
+                vertices += head.mesh->vertices.size() / kF;
             }
         }
-        if (mergeCount_ == mergeSlots_.size()) {
-            MergeSlot slot;
-            glGenBuffers(1, &slot.vbo);
-            glGenBuffers(1, &slot.ibo);
-            slot.vao = MergedVertexArray(slot.vbo, slot.ibo);
-            mergeSlots_.push_back(slot);
+        if (members_.size() == 1) {
+            DrawGroup(groups_[g].begin, groups_[g].end);
+            continue;
         }
-        const MergeSlot& slot = mergeSlots_[mergeCount_++];
-        glBindVertexArray(slot.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, slot.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mergeVertices_.size() * 4),
-                     mergeVertices_.data(), GL_STREAM_DRAW);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mergeIndices_.size() * 4),
-                     mergeIndices_.data(), GL_STREAM_DRAW);
-        glBindTexture(GL_TEXTURE_2D, key.texture);
-        glUniform4f(u_.bend, key.bend.x, key.bend.y, key.bend.z, key.bend.w);
-        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(mergeIndices_.size()),
-                                GL_UNSIGNED_INT, nullptr, 1);
+        Batch& b = BatchFor(nullptr, key.texture);
+        // Each part takes the slot of a part of its mesh and colour that the
+        // batch already holds; parts gone leave their slots empty (placed
+        // nowhere), new ones are added at the end: a part coming into view
+        // sends its own vertices, not the whole batch's.
+        const size_t parts = meshScratch_.size();
+        slotOf_.assign(parts, -1);
+        claimed_.assign(b.builtMeshes.size(), 0);
+        size_t added = 0, addedVertices = 0, addedIndices = 0;
+        for (size_t part = 0; part < parts; ++part) {
+            for (size_t k = 0; k < b.builtMeshes.size(); ++k)
+                if (!claimed_[k] && b.builtMeshes[k] == meshScratch_[part] &&
+                    std::memcmp(&b.builtColors[k * 4], &colorScratch_[part * 4], 16) == 0) {
+                    claimed_[k] = 1;
+                    slotOf_[part] = static_cast<int>(k);
+                    break;
+                }
+            if (slotOf_[part] < 0) {
+                ++added;
+                addedVertices += meshScratch_[part]->vertices.size() / kF;
+                addedIndices += meshScratch_[part]->indices.size();
+            }
+        }
+        const size_t empty = b.builtMeshes.size() + added - parts;
+        const bool rebuild = b.builtMeshes.empty() || b.builtMeshes.size() + added > kMaxParts ||
+                             empty * 2 > parts + 4 || b.vertexCount + addedVertices > b.vertexRoom;
+        if (rebuild) {
+            b.builtMeshes.clear();
+            b.builtColors.clear();
+            b.vertexCount = 0;
+            b.indexCount = 0;
+            for (size_t part = 0; part < parts; ++part) slotOf_[part] = -1;
+            added = parts;
+            addedVertices = vertices;
+        }
+        if (added > 0) {
+            // The new parts' vertices, tinted, each naming its slot.
+            mergeVertices_.clear();
+            mergeIndices_.clear();
+            for (size_t part = 0; part < parts; ++part) {
+                if (slotOf_[part] >= 0) continue;
+                slotOf_[part] = static_cast<int>(b.builtMeshes.size());
+                b.builtMeshes.push_back(meshScratch_[part]);
+                b.builtColors.insert(b.builtColors.end(), &colorScratch_[part * 4],
+                                     &colorScratch_[part * 4] + 4);
+                const GpuMesh& m = *meshScratch_[part];
+                const float* c = &colorScratch_[part * 4];
+                const uint32_t base =
+                    static_cast<uint32_t>(b.vertexCount + mergeVertices_.size() / kF);
+                const size_t at = mergeVertices_.size();
+                mergeVertices_.insert(mergeVertices_.end(), m.vertices.begin(), m.vertices.end());
+                float* out = &mergeVertices_[at];
+                const size_t count = m.vertices.size() / kF;
+                for (size_t v = 0; v < count; ++v, out += kF) {
+                    // Vertex alpha: how much the material colour tints the vertex.
+                    const float a = out[11];
+                    out[8] *= 1 + (c[0] - 1) * a;
+                    out[9] *= 1 + (c[1] - 1) * a;
+                    out[10] *= 1 + (c[2] - 1) * a;
+                    out[11] = static_cast<float>(slotOf_[part]);
+                }
+                for (uint32_t idx : m.indices) mergeIndices_.push_back(base + idx);
+            }
+            gl_->BindVertexArray(b.vao);
+            gl_->BindArrayBuffer(b.vbo);
+            const size_t vertexBytes = mergeVertices_.size() * 4;
+            if (rebuild) {
+                // Room for parts to come: what it holds and half as much again.
+                b.vertexRoom = std::max<size_t>(addedVertices + addedVertices / 2, 16384);
+                b.indexRoom =
+                    std::max<size_t>(mergeIndices_.size() + mergeIndices_.size() / 2, 49152);
+                b.indexType = b.vertexRoom <= 65536 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+                glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.vertexRoom * kF * 4),
+                             nullptr, GL_DYNAMIC_DRAW);
+                glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                             static_cast<GLsizeiptr>(b.indexRoom *
+                                                     (b.indexType == GL_UNSIGNED_SHORT ? 2 : 4)),
+                             nullptr, GL_DYNAMIC_DRAW);
+            }
+            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(b.vertexCount * kF * 4),
+                            static_cast<GLsizeiptr>(vertexBytes), mergeVertices_.data());
+            size_t indexBytes;
+            if (b.indexType == GL_UNSIGNED_SHORT) {
+                mergeShorts_.assign(mergeIndices_.begin(), mergeIndices_.end());
+                indexBytes = mergeShorts_.size() * 2;
+                glBufferSubData(GL_ELEMENT_ARRAY_BUFFER,
+                                static_cast<GLintptr>(static_cast<size_t>(b.indexCount) * 2),
+                                static_cast<GLsizeiptr>(indexBytes), mergeShorts_.data());
+            } else {
+                indexBytes = mergeIndices_.size() * 4;
+                glBufferSubData(GL_ELEMENT_ARRAY_BUFFER,
+                                static_cast<GLintptr>(static_cast<size_t>(b.indexCount) * 4),
+                                static_cast<GLsizeiptr>(indexBytes), mergeIndices_.data());
+            }
+            cache_->Sent(vertexBytes + indexBytes);
+            b.vertexCount += mergeVertices_.size() / kF;
+            b.indexCount += static_cast<int32_t>(mergeIndices_.size());
+        }
+        // The placements by slot; an empty slot's part is placed nowhere (its
+        // triangles shrink to a point and show nothing).
+        slotRows_.assign(b.builtMeshes.size() * 12, 0.0f);
+        int64_t drawn = 0;
+        for (size_t part = 0; part < parts; ++part) {
+            std::memcpy(&slotRows_[static_cast<size_t>(slotOf_[part]) * 12],
+                        &rowScratch_[part * 12], 12 * sizeof(float));
+            drawn += meshScratch_[part]->indexCount / 3;
+        }
+        gl_->BindVertexArray(b.vao);
+        Look(key.texture, key.bend, true);
+        // The placements, unless the last merged draw had the very same.
+        const size_t floats = slotRows_.size();
+        if (partsSent_.size() != floats ||
+            std::memcmp(partsSent_.data(), slotRows_.data(), floats * 4) != 0) {
+            partsSent_ = slotRows_;
+            glUniform4fv(u_.parts, static_cast<GLsizei>(floats / 4), slotRows_.data());
+        }
+        glDrawElementsInstanced(GL_TRIANGLES, b.indexCount, b.indexType, nullptr, 1);
         ++stats_->drawCalls;
         ++stats_->worldDraws;
-        stats_->triangles += static_cast<int64_t>(mergeIndices_.size() / 3);
-        stats_->objects += placed;
+        stats_->triangles += drawn;
+        stats_->worldTriangles += drawn;
+        stats_->objects += static_cast<int>(parts);
     }
-}
-
-unsigned WorldPass::MergedVertexArray(unsigned vbo, unsigned ibo) const {
-    constexpr size_t kF = GpuMesh::kMergeFloats;
-    unsigned vao = 0;
-    glGenVertexArrays(1, &vao);
-    glBindVertexArray(vao);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    const GLsizei stride = static_cast<GLsizei>(kF * 4);
-    const unsigned sizes[4] = {3, 3, 2, 4};
-    size_t offset = 0;
-    for (unsigned a = 0; a < 4; ++a) {
-        glEnableVertexAttribArray(a);
-        glVertexAttribPointer(a, static_cast<GLint>(sizes[a]), GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offset));
-        offset += sizes[a] * 4;
-    }
-    glBindBuffer(GL_ARRAY_BUFFER, identity_);
-    for (unsigned a = 0; a < 4; ++a) {
-        glEnableVertexAttribArray(4 + a);
-        glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, kInstanceFloats * 4,
-                              reinterpret_cast<void*>(static_cast<uintptr_t>(a * 16)));
-        glVertexAttribDivisor(4 + a, 1);
-    }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-    return vao;
 }
 
 void WorldPass::DrawSky(const Sky& sky) {
     static_assert(eng::SkyMesh::kFloats == GpuMesh::kMergeFloats);
+    GlState& gl = *gl_;
     if (!skyVao_) {
         glGenBuffers(1, &skyVbo_);
         glGenBuffers(1, &skyIbo_);
-        skyVao_ = MergedVertexArray(skyVbo_, skyIbo_);
+        glGenVertexArrays(1, &skyVao_);
+        gl.BindVertexArray(skyVao_);
+        PointVertexAttributes(gl, skyVbo_);
+        PointInstanceAttributes(gl, identity_);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyIbo_);
     }
-    glBindVertexArray(skyVao_);
+    gl.BindVertexArray(skyVao_);
     if (skyIndices_ == 0 || !(sky.horizon == skyBuilt_.horizon) ||
         !(sky.zenith == skyBuilt_.zenith)) {
         const eng::SkyMesh m = eng::BuildSky(sky.horizon, sky.zenith);
-        glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+        gl.BindArrayBuffer(skyVbo_);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * 4),
                      m.vertices.data(), GL_STATIC_DRAW);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * 4),
-                     m.indices.data(), GL_STATIC_DRAW);
+        static_assert(sizeof(skyShorts_[0]) == 2);
+        if (m.vertexCount() <= 65536) {
+            skyShorts_.assign(m.indices.begin(), m.indices.end());
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(skyShorts_.size() * 2),
+                         skyShorts_.data(), GL_STATIC_DRAW);
+            skyIndexType_ = GL_UNSIGNED_SHORT;
+        } else {
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * 4),
+                         m.indices.data(), GL_STATIC_DRAW);
+            skyIndexType_ = GL_UNSIGNED_INT;
+        }
+        cache_->Sent(m.vertices.size() * 4 +
+                     m.indices.size() * (skyIndexType_ == GL_UNSIGNED_SHORT ? 2 : 4));
         skyIndices_ = static_cast<int32_t>(m.indices.size());
         skyDome_ = m.domeIndices;
+        skyColumns_ = m.domeColumns;
         skyClouds_ = m.clouds;
         skyBuilt_ = sky;
     }
@@ -507,13 +747,13 @@ void WorldPass::DrawSky(const Sky& sky) {
     proj.at(2, 1) = 0;
     proj.at(2, 2) = kA;
     proj.at(2, 3) = kB;
-    glUniformMatrix4fv(u_.view, 1, GL_FALSE, view.m);
-    glUniformMatrix4fv(u_.proj, 1, GL_FALSE, proj.m);
-    glUniform4f(u_.bend, 0, 0, 0, 0);
-    glUniform3f(u_.fog, 0, 0, 0);
-    glUniform1f(u_.sky, 1);
-    glBindTexture(GL_TEXTURE_2D, cache_->whiteTexture());
-    glDisable(GL_CULL_FACE);
+    SetUniform(uniforms_, u_.view, view.m, 16);
+    SetUniform(uniforms_, u_.proj, proj.m, 16);
+    const float skyOn = 1, skyOff = 0;
+    SetUniform(uniforms_, u_.sky, &skyOn, 1);
+    SetUniform(uniforms_, u_.merged, &skyOff, 1);
+    gl.BindTexture(0, cache_->cloudRampTexture());
+    gl.Switch(GlState::kCullFace, false);
     // Only the clouds near the view, in as few draws as their runs in the
     // index list allow (a camera looking steeply up or down sees them all),
     // then the dome.
@@ -521,14 +761,17 @@ void WorldPass::DrawSky(const Sky& sky) {
     const bool all = std::fabs(f.y) > 0.6f;
     const float looking = std::atan2(f.x, f.z) / eng::kDeg2Rad;
     const float reach = std::atan(std::max(tanX_, tanY_)) / eng::kDeg2Rad + 10;
+    const size_t indexSize = skyIndexType_ == GL_UNSIGNED_SHORT ? 2 : 4;
     uint32_t begin = skyDome_, end = skyDome_;
     auto flush = [&] {
         if (end == begin) return;
-        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(end - begin), GL_UNSIGNED_INT,
-                                reinterpret_cast<void*>(static_cast<uintptr_t>(begin) * 4), 1);
+        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(end - begin), skyIndexType_,
+                                reinterpret_cast<void*>(static_cast<uintptr_t>(begin) * indexSize),
+                                1);
         ++stats_->drawCalls;
         ++stats_->skyDraws;
         stats_->triangles += (end - begin) / 3;
+        stats_->skyTriangles += (end - begin) / 3;
     };
     for (const eng::SkyMesh::Cloud& c : skyClouds_) {
         const float off = std::fabs(std::remainder(c.bearing - looking, 360.0f));
@@ -541,15 +784,35 @@ void WorldPass::DrawSky(const Sky& sky) {
     }
     flush();
     // The dome after the clouds, which hang nearer: it is not shaded where
-    // they are.
-    begin = 0;
-    end = skyDome_;
-    flush();
-    glEnable(GL_CULL_FACE);
-    glUniform1f(u_.sky, 0);
-    glUniform3f(u_.fog, fog_.x, fog_.y, fog_.z);
-    glUniformMatrix4fv(u_.view, 1, GL_FALSE, view_.m);
-    glUniformMatrix4fv(u_.proj, 1, GL_FALSE, proj_.m);
+    // they are; only its columns near the view (all of them when the
+    // camera looks steeply up or down).
+    const uint32_t columns = std::max<uint32_t>(skyColumns_, 1), per = skyDome_ / columns;
+    const float span = 360.0f / static_cast<float>(columns);
+    if (all || per == 0) {
+        begin = 0;
+        end = skyDome_;
+        flush();
+    } else {
+        // Columns whose middle lies within reach (and half a column) of the
+        // view, as one run from `first`, wrapping round.
+        const float half = reach + span;
+        const int first = static_cast<int>(std::floor((looking - half) / span));
+        const int last = static_cast<int>(std::floor((looking + half) / span));
+        const int count = std::min(last - first + 1, static_cast<int>(columns));
+        const int c0 = ((first % static_cast<int>(columns)) + static_cast<int>(columns)) %
+                       static_cast<int>(columns);
+        const int run = std::min(count, static_cast<int>(columns) - c0);
+        begin = static_cast<uint32_t>(c0) * per;
+        end = begin + static_cast<uint32_t>(run) * per;
+        flush();
+        begin = 0;
+        end = static_cast<uint32_t>(count - run) * per;
+        flush();
+    }
+    gl.Switch(GlState::kCullFace, true);
+    SetUniform(uniforms_, u_.sky, &skyOff, 1);
+    SetUniform(uniforms_, u_.view, view_.m, 16);
+    SetUniform(uniforms_, u_.proj, proj_.m, 16);
 }
 
 void WorldPass::DrawSparks() {
@@ -567,20 +830,24 @@ void WorldPass::DrawSparks() {
         f[7] = s.color.a * fade;
     }
     if (n == 0 || !SparkProgram()) return;
-    glUseProgram(sparkProgram_);
-    glUniformMatrix4fv(u_.sparkView, 1, GL_FALSE, view_.m);
-    glUniformMatrix4fv(u_.sparkProj, 1, GL_FALSE, proj_.m);
-    glUniform4f(u_.sparkBend, sceneBend_.x, sceneBend_.y, sceneBend_.z, sceneBend_.w);
-    glBindVertexArray(sparkVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, sparkBuffer_);
+    GlState& gl = *gl_;
+    gl.UseProgram(sparkProgram_);
+    SetUniform(sparkUniforms_, u_.sparkView, view_.m, 16);
+    SetUniform(sparkUniforms_, u_.sparkProj, proj_.m, 16);
+    const float bend[4] = {sceneBend_.x, sceneBend_.y, sceneBend_.z, sceneBend_.w};
+    SetUniform(sparkUniforms_, u_.sparkBend, bend, 4);
+    gl.BindVertexArray(sparkVao_);
+    gl.BindArrayBuffer(sparkBuffer_);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(n * kSparkFloats * 4),
                     sparkStaging_.data());
-    glBlendFunc(GL_ONE, GL_ONE);
-    glDisable(GL_CULL_FACE);
+    cache_->Sent(n * kSparkFloats * 4);
+    gl.BlendFunc(GL_ONE, GL_ONE);
+    gl.Switch(GlState::kCullFace, false);
     glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(n));
     ++stats_->drawCalls;
     ++stats_->sparkDraws;
     stats_->triangles += static_cast<int64_t>(n) * 2;
+    stats_->sparkTriangles += static_cast<int64_t>(n) * 2;
 }
 
 }  // namespace sdl

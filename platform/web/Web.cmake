@@ -28,8 +28,7 @@ target_include_directories(lanes_web_json SYSTEM INTERFACE ${LANES_WEB_PREFIX}/i
 
 lanes_layers(lanes_sqlite)
 
-add_library(lanes_app STATIC app/GameSession.cpp app/SimDriver.cpp app/SimText.cpp app/Explorer.cpp
-            app/Invariants.cpp)
+add_library(lanes_app STATIC ${LANES_APP_SOURCES})
 target_include_directories(lanes_app PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(lanes_app PRIVATE ${LANES_WARNINGS})
 target_link_libraries(lanes_app PUBLIC lanes_scene lanes_headless PRIVATE lanes_web_json)
@@ -77,7 +76,7 @@ target_compile_options(lanes PRIVATE ${LANES_WARNINGS})
 target_link_libraries(lanes PRIVATE lanes_app lanes_sdl lanes_web PkgConfig::SDL2)
 target_link_options(lanes PRIVATE ${LANES_WEB_LINK} -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2
   -sMAX_WEBGL_VERSION=2 -sFULL_ES3=1 -lidbfs.js -sEXPORTED_RUNTIME_METHODS=FS,ccall,UTF8ToString
-  "-sEXPORTED_FUNCTIONS=_main,_lanes_page_hidden,_lanes_dump"
+  "-sEXPORTED_FUNCTIONS=_main,_lanes_page_hidden,_lanes_safe_area,_lanes_dump"
   --js-library ${CMAKE_SOURCE_DIR}/platform/web/library.js
   --preload-file ${LANES_WEB_FONT}@/assets/font.ttf)
 set_property(TARGET lanes APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/library.js

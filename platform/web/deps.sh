@@ -32,67 +32,11 @@ web_emscripten_env() {
     export PKG_CONFIG_PATH=
 }
 
-# A private apt setup that fetches source packages from the same archive the
-# machine's own apt sources name, without touching the system's lists.
+# Debian's source packages through a private apt setup (scripts/lib).
+# shellcheck source=../../scripts/lib/debian_source.sh
+source "$ROOT/scripts/lib/debian_source.sh"
 web_apt_source() {
-    local pkg="$1" dest="$2"
-    local apt="$DEPS/apt"
-    mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/etc"
-    if [ ! -s "$apt/etc/sources.list" ]; then
-        {
-            # one-line form
-            grep -h -E '^deb ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
-                sed 's/^deb /deb-src /' || true
-            # deb822 form: every stanza whose Types has deb, written as one-line deb-src
-            for f in /etc/apt/sources.list.d/*.sources; do
-                [ -f "$f" ] || continue
-                awk '
-                    function flush() {
-                        if (types ~ /(^| )deb( |$)/ && uris != "" && enabled != "no")
-                            for (i = 1; i <= nu; i++) {
-                                ns = split(suites, S, " ")
-                                for (j = 1; j <= ns; j++)
-                                    printf "deb-src%s %s %s %s\n", opts, U[i], S[j], comps
-                            }
-                        types = uris = suites = comps = opts = ""; enabled = ""; nu = 0
-                    }
-                    /^[ \t]*#/ { next }
-                    /^[ \t]*$/ { flush(); next }
-                    /^Types:/ { sub(/^Types:[ \t]*/, ""); types = $0 }
-                    /^URIs:/ { sub(/^URIs:[ \t]*/, ""); uris = $0; nu = split(uris, U, " ") }
-                    /^Suites:/ { sub(/^Suites:[ \t]*/, ""); suites = $0 }
-                    /^Components:/ { sub(/^Components:[ \t]*/, ""); comps = $0 }
-                    /^Enabled:/ { sub(/^Enabled:[ \t]*/, ""); enabled = $0 }
-                    /^Signed-By:/ { sub(/^Signed-By:[ \t]*/, ""); opts = " [signed-by=" $0 "]" }
-                    END { flush() }
-                ' "$f"
-            done
-        } >"$apt/etc/sources.list"
-    fi
-    local o=(-o "Dir::Etc::SourceList=$apt/etc/sources.list" -o "Dir::Etc::SourceParts=/dev/null"
-        -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o "APT::Sandbox::User=$(id -un)")
-    if [ ! -e "$apt/lists/.updated" ]; then
-        apt-get "${o[@]}" update -qq
-        touch "$apt/lists/.updated"
-    fi
-    rm -rf "$dest" "$dest.dl"
-    mkdir -p "$dest.dl"
-    # Newest version first; an archive that lacks one version's files (a
-    # mirror without the security pool's sources) falls back to the next.
-    local v ok=""
-    for v in $(apt-cache "${o[@]}" showsrc "$pkg" 2>/dev/null | awk '/^Version:/ {print $2}' |
-        sort -u -r -V); do
-        if (cd "$dest.dl" && apt-get "${o[@]}" source -qq --download-only "$pkg=$v" >/dev/null 2>&1); then
-            ok=1
-            break
-        fi
-        rm -f "$dest.dl"/*
-    done
-    [ -n "$ok" ] || { echo "web: cannot fetch the source package $pkg" >&2; return 1; }
-    local dsc
-    dsc=$(ls "$dest.dl"/*.dsc | head -1)
-    dpkg-source --no-check -x "$dsc" "$dest" >/dev/null
-    rm -rf "$dest.dl"
+    debian_source "$1" "$2" "$DEPS/apt"
 }
 
 web_build_sdl2() {
@@ -143,12 +87,7 @@ web_build_freetype() {
 web_build_sqlite() {
     [ -e "$PREFIX/.sqlite" ] && return 0
     echo "web: making SQLite's amalgamation from Debian's source package"
-    web_apt_source sqlite3 "$SRC/sqlite3"
-    mkdir -p "$SRC/sqlite3/bld"
-    (cd "$SRC/sqlite3/bld" && ../configure --disable-tcl >"$SRC/sqlite.log" 2>&1 &&
-        make -j "$(nproc)" sqlite3.c >>"$SRC/sqlite.log" 2>&1) || { tail -30 "$SRC/sqlite.log"; return 1; }
-    mkdir -p "$PREFIX/sqlite"
-    cp "$SRC/sqlite3/bld/sqlite3.c" "$SRC/sqlite3/bld/sqlite3.h" "$PREFIX/sqlite/"
+    sqlite_amalgamation "$PREFIX/sqlite" "$SRC" "$DEPS/apt" || return 1
     touch "$PREFIX/.sqlite"
 }
 

@@ -48,7 +48,8 @@ enum class MeshId : uint8_t {
             X(icon_sound_off, "icon_sound_off") X(hint_up, "hint_up") X(hint_down, "hint_down") \
                 X(hint_sides, "hint_sides") X(icon_coin, "icon_coin")                           \
                     X(icon_magnet, "icon_magnet") X(icon_jetpack, "icon_jetpack")               \
-                        X(icon_doublecoins, "icon_doublecoins") X(icon_unicorn, "icon_unicorn")
+                        X(icon_doublecoins, "icon_doublecoins") X(icon_unicorn, "icon_unicorn") \
+                            X(icon_settings, "icon_settings")
 
 enum class PictureId : uint8_t {
 #define LANES_ID(n, s) n,

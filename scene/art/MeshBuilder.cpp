@@ -46,6 +46,14 @@ uint32_t MeshBuilder::Vertex(Vec3 p, Vec3 n) {
 }
 
 void MeshBuilder::Tri(uint32_t a, uint32_t b, uint32_t c) {
+    // A pole of a sphere or the tip of a cone makes triangles without area:
+    // nothing to draw.
+    const std::vector<Vec3>& v = mesh_.vertices;
+    auto same = [&](uint32_t i, uint32_t j) {
+        const Vec3 d = v[i] - v[j];
+        return eng::Dot(d, d) < 1e-12f;
+    };
+    if (same(a, b) || same(b, c) || same(a, c)) return;
     mesh_.indices.push_back(a);
     mesh_.indices.push_back(b);
     mesh_.indices.push_back(c);
@@ -78,13 +86,34 @@ void MeshBuilder::Frustum(Vec3 c, Vec3 s, float taperX, float taperZ) {
              b3 = c + Vec3{-x, -y, b1z};
         Vec3 t0 = c + Vec3{-tx, y, t0z}, t1 = c + Vec3{tx, y, t0z}, t2 = c + Vec3{tx, y, t1z},
              t3 = c + Vec3{-tx, y, t1z};
-        Quad(t0, t3, t2, t1);  // top
-        Quad(b0, b1, b2, b3);  // bottom
-        if (k == 0) Quad(b0, t0, t1, b1);  // -z
+        Quad(t0, t3, t2, t1);                       // top
+        if (!openBottom_) Quad(b0, b1, b2, b3);     // bottom
+        if (k == 0) Quad(b0, t0, t1, b1);           // -z
         if (k == pieces - 1) Quad(b2, t2, t3, b3);  // +z
-        Quad(b3, t3, t0, b0);  // -x
-        Quad(b1, t1, t2, b2);  // +x
+        Quad(b3, t3, t0, b0);                       // -x
+        Quad(b1, t1, t2, b2);                       // +x
     }
+}
+
+void MeshBuilder::Pane(Vec3 c, Vec3 s, Vec3 out) {
+    // The face toward `out` and, on a side wall, the edge toward -z: the
+    // side that every view along the track meets.
+    const float x = s.x / 2, y = s.y / 2, z = s.z / 2;
+    const Vec3 b0 = c + Vec3{-x, -y, -z}, b1 = c + Vec3{x, -y, -z}, b2 = c + Vec3{x, -y, z},
+               b3 = c + Vec3{-x, -y, z};
+    const Vec3 t0 = c + Vec3{-x, y, -z}, t1 = c + Vec3{x, y, -z}, t2 = c + Vec3{x, y, z},
+               t3 = c + Vec3{-x, y, z};
+    if (out.x > 0.5f)
+        Quad(b1, t1, t2, b2);
+    else if (out.x < -0.5f)
+        Quad(b3, t3, t0, b0);
+    else if (out.y > 0.5f)
+        Quad(t0, t3, t2, t1);
+    else if (out.y < -0.5f)
+        Quad(b0, b1, b2, b3);
+    else if (out.z > 0.5f)
+        Quad(b2, t2, t3, b3);
+    if (out.z < 0.5f) Quad(b0, t0, t1, b1);  // -z
 }
 
 void MeshBuilder::Cylinder(Vec3 base, float r0, float r1, float h, int seg, bool caps) {

@@ -25,6 +25,14 @@ class MeshBuilder {
     static constexpr float kMaxRun = 5;
 
     void Box(eng::Vec3 center, eng::Vec3 size);
+    // Boxes and frusta made while this is on have no bottom face: they
+    // stand on the ground or on another shape, where no view sees under
+    // them.
+    void OpenBottom(bool on) { openBottom_ = on; }
+    // A thin plate on a wall (a window, a door): its face toward `out` (an
+    // axis) and its edge toward -z, which views along the track meet; the
+    // other edges are too thin to see and the back lies on the wall.
+    void Pane(eng::Vec3 center, eng::Vec3 size, eng::Vec3 out);
     // A box whose top is narrowed by `taper` (0..1) on x and z.
     void Frustum(eng::Vec3 center, eng::Vec3 size, float taperX, float taperZ);
     // Along +y from `base`; radii at bottom and top; optional caps.
@@ -55,6 +63,7 @@ class MeshBuilder {
     eng::Quat rot_;
     eng::Color color_{1, 1, 1, 0};
     eng::Vec2 uv_{0.5f, 0.5f};
+    bool openBottom_ = false;
 };
 
 eng::Vec3 Normalized(eng::Vec3 v);

@@ -19,16 +19,20 @@ constexpr Color kGlass{0.16f, 0.24f, 0.36f, 1}, kGlassLight{0.35f, 0.5f, 0.66f, 
     kSteel{0.62f, 0.64f, 0.68f, 1}, kDarkSteel{0.2f, 0.21f, 0.24f, 1}, kLamp{1.0f, 0.95f, 0.7f, 1},
     kWhite{0.96f, 0.96f, 0.96f, 1}, kRed{0.9f, 0.16f, 0.14f, 1}, kShadow{0.22f, 0.21f, 0.22f, 1};
 
-// A wheel turned to roll along z.
+// A wheel turned to roll along z; mostly hidden under its body, eight
+// sides make it round enough.
 void Wheel(MeshBuilder& b, Vec3 at, float r, float width) {
     b.Place(at + Vec3{-width / 2, 0, 0}, Quat::Euler(0, 0, -90));
-    b.Cylinder({}, r, r, width, 12);
+    b.Cylinder({}, r, r, width, 8);
     b.Reset();
 }
 
 // One carriage: body along +z from z0 to z1, floor at `floor`; white parts
 // are tinted by the material (red or green carriages share this mesh).
 void Carriage(MeshBuilder& b, float z0, float z1) {
+    // Every view looks down on it and along +z: no bottoms, and only the
+    // end the runner meets has its details.
+    b.OpenBottom(true);
     const float w = 6, floor = 1.3f, top = 8.2f;
     const float len = z1 - z0, mid = (z0 + z1) / 2;
     // Contact shadow, bogies and wheels.
@@ -62,22 +66,24 @@ void Carriage(MeshBuilder& b, float z0, float z1) {
         for (float z = z0 + 2.2f; z < z1 - 1.5f; z += 3.1f) {
             if (std::fabs(z - (z0 + len / 3)) < 1.6f || std::fabs(z - (z0 + 2 * len / 3)) < 1.6f)
                 continue;
+            const Vec3 out{x > 0 ? 1.0f : -1.0f, 0, 0};
             b.Paint(kGlass);
-            b.Box({x, 5.7f, z + 0.8f}, {0.06f, 2.0f, 2.2f});
+            b.Pane({x, 5.7f, z + 0.8f}, {0.06f, 2.0f, 2.2f}, out);
             b.Paint(kGlassLight);
-            b.Box({x * 1.002f, 6.4f, z + 0.4f}, {0.06f, 0.4f, 1.0f});
+            b.Pane({x * 1.002f, 6.4f, z + 0.4f}, {0.06f, 0.4f, 1.0f}, out);
         }
         for (float z : {z0 + len / 3, z0 + 2 * len / 3}) {
+            const Vec3 out{x > 0 ? 1.0f : -1.0f, 0, 0};
             b.Paint({0.9f, 0.9f, 0.9f, 1}, 0.35f);
-            b.Box({x, 4.3f, z}, {0.07f, 5.6f, 2.4f});
+            b.Pane({x, 4.3f, z}, {0.07f, 5.6f, 2.4f}, out);
             b.Paint(kGlass);
-            b.Box({x * 1.004f, 5.8f, z}, {0.07f, 1.8f, 1.8f});
+            b.Pane({x * 1.004f, 5.8f, z}, {0.07f, 1.8f, 1.8f}, out);
         }
     }
     // The front the runner meets: windscreen, lamps, number, bumper.
-    for (int end = 0; end < 2; ++end) {
-        const float z = end ? z1 + 0.04f : z0 - 0.04f;
-        const float s = end ? 1.0f : -1.0f;
+    {
+        const float z = z0 - 0.04f;
+        const float s = -1.0f;
         b.Paint(kGlass);
         b.Box({-1.4f, 6.0f, z}, {2.4f, 2.2f, 0.08f});
         b.Box({1.4f, 6.0f, z}, {2.4f, 2.2f, 0.08f});
@@ -94,6 +100,7 @@ void Carriage(MeshBuilder& b, float z0, float z1) {
         b.Paint(kDarkSteel);
         b.Box({0, 1.5f, z + s * 0.2f}, {5.6f, 0.7f, 0.45f});
     }
+    b.OpenBottom(false);
 }
 
 std::shared_ptr<eng::Mesh> Train() {
@@ -130,6 +137,7 @@ void StripedBoard(MeshBuilder& b, float y, float height, float width, float z) {
 
 std::shared_ptr<eng::Mesh> SmallBarigade() {
     MeshBuilder b;
+    b.OpenBottom(true);  // it stands on the ground, seen from above
     const float z = 12.5f;
     b.Paint(kShadow);
     b.Box({0, 0.03f, z}, {6.4f, 0.06f, 1.6f});
@@ -148,6 +156,7 @@ std::shared_ptr<eng::Mesh> SmallBarigade() {
 
 std::shared_ptr<eng::Mesh> LargeBarigade() {
     MeshBuilder b;
+    b.OpenBottom(true);  // it stands on the ground, seen from above
     const float z = 12.5f;
     b.Paint(kShadow);
     b.Box({0, 0.03f, z}, {6.6f, 0.06f, 1.6f});
@@ -167,6 +176,7 @@ std::shared_ptr<eng::Mesh> LargeBarigade() {
 
 std::shared_ptr<eng::Mesh> Car() {
     MeshBuilder b;
+    b.OpenBottom(true);  // it stands on the ground, seen from above
     b.Paint(kShadow);
     b.Box({0, 0.03f, 4}, {5.4f, 0.06f, 8.4f});
     b.Paint({1, 1, 1, 1}, 1);
@@ -184,11 +194,14 @@ std::shared_ptr<eng::Mesh> Car() {
     return b.Build("car");
 }
 
+// Coins come by the dozen: fourteen sides read as round at any size one
+// takes on the screen.
 void CoinShape(MeshBuilder& b, Vec3 at, float r) {
+    constexpr int kSides = 14;
     b.Paint({1, 1, 1, 1}, 1);
-    b.CylinderZ(at + Vec3{0, 0, -0.12f}, r, 0.24f, 20);
+    b.CylinderZ(at + Vec3{0, 0, -0.12f}, r, 0.24f, kSides);
     b.Paint({0.8f, 0.72f, 0.62f, 1}, 1);
-    b.CylinderZ(at + Vec3{0, 0, -0.16f}, r * 0.72f, 0.32f, 20);
+    b.CylinderZ(at + Vec3{0, 0, -0.16f}, r * 0.72f, 0.32f, kSides);
     b.Paint({1.15f, 1.1f, 1.0f, 1}, 1);
     b.Place(at, Quat::Euler(0, 0, 45));
     b.Box({}, {r * 0.6f, r * 0.6f, 0.4f});
@@ -312,6 +325,8 @@ constexpr float kLength = 150;
 
 std::shared_ptr<eng::Mesh> Platform() {
     MeshBuilder b;
+    // Everything here lies on the ground or on what lies on it.
+    b.OpenBottom(true);
     const float mid = kLength / 2;
     // Verges, gravel bed, and a raised ballast under each lane's track.
     b.Paint({0.42f, 0.66f, 0.3f, 1});
@@ -373,11 +388,12 @@ void House(MeshBuilder& b, Vec3 at, Vec3 size, Color wall, Color roof, bool faci
     b.Prism(at + Vec3{0, size.y + size.x * 0.22f, 0},
             {size.x + 0.8f, size.x * 0.44f, size.z + 0.8f});
     const float face = at.x + (facingRight ? size.x / 2 + 0.03f : -size.x / 2 - 0.03f);
+    const Vec3 out{facingRight ? 1.0f : -1.0f, 0, 0};
     b.Paint({0.3f, 0.45f, 0.6f, 1});
     for (float z = -size.z / 2 + 2; z < size.z / 2 - 1; z += 3.2f)
-        b.Box({face, at.y + size.y * 0.62f, at.z + z + 0.8f}, {0.06f, 1.4f, 1.4f});
+        b.Pane({face, at.y + size.y * 0.62f, at.z + z + 0.8f}, {0.06f, 1.4f, 1.4f}, out);
     b.Paint({0.5f, 0.32f, 0.2f, 1});
-    b.Box({face, at.y + 1.2f, at.z - size.z / 2 + 1.2f}, {0.08f, 2.4f, 1.4f});
+    b.Pane({face, at.y + 1.2f, at.z - size.z / 2 + 1.2f}, {0.08f, 2.4f, 1.4f}, out);
 }
 
 void Tower(MeshBuilder& b, Vec3 at, Vec3 size, Color wall) {
@@ -385,19 +401,22 @@ void Tower(MeshBuilder& b, Vec3 at, Vec3 size, Color wall) {
     b.Box(at + Vec3{0, size.y / 2, 0}, size);
     b.Paint({0.28f, 0.38f, 0.5f, 1});
     for (float y = 3; y < size.y - 1.5f; y += 3.2f) {
-        b.Box(at + Vec3{0, y, -size.z / 2 - 0.03f}, {size.x - 1.2f, 1.3f, 0.06f});
-        b.Box(at + Vec3{size.x / 2 + 0.03f, y, 0}, {0.06f, 1.3f, size.z - 1.2f});
-        b.Box(at + Vec3{-size.x / 2 - 0.03f, y, 0}, {0.06f, 1.3f, size.z - 1.2f});
+        b.Pane(at + Vec3{0, y, -size.z / 2 - 0.03f}, {size.x - 1.2f, 1.3f, 0.06f}, {0, 0, -1});
+        b.Pane(at + Vec3{size.x / 2 + 0.03f, y, 0}, {0.06f, 1.3f, size.z - 1.2f}, {1, 0, 0});
+        b.Pane(at + Vec3{-size.x / 2 - 0.03f, y, 0}, {0.06f, 1.3f, size.z - 1.2f}, {-1, 0, 0});
     }
     b.Paint({0.6f, 0.6f, 0.62f, 1});
     b.Box(at + Vec3{0, size.y + 0.4f, 0}, {size.x + 0.4f, 0.8f, size.z + 0.4f});
 }
 
 void Fence(MeshBuilder& b, float x) {
+    // Below every camera: nothing sees under it.
+    b.OpenBottom(true);
     b.Paint({0.92f, 0.9f, 0.85f, 1});
     for (float z = 2.5f; z < kLength; z += 5) b.Box({x, 0.9f, z}, {0.25f, 1.8f, 0.25f});
     b.Box({x, 1.4f, kLength / 2}, {0.12f, 0.22f, kLength});
     b.Box({x, 0.7f, kLength / 2}, {0.12f, 0.22f, kLength});
+    b.OpenBottom(false);
 }
 
 void Lamp(MeshBuilder& b, Vec3 at, bool right) {
@@ -409,7 +428,8 @@ void Lamp(MeshBuilder& b, Vec3 at, bool right) {
 }
 
 void Fields(MeshBuilder& b, Color a, Color c) {
-    // Ground beyond the platform reaches past the fog.
+    // Ground beyond the platform reaches past the fog; no view sees under it.
+    b.OpenBottom(true);
     for (int side = -1; side <= 1; side += 2) {
         const float s = static_cast<float>(side);
         b.Paint(a);
@@ -417,6 +437,7 @@ void Fields(MeshBuilder& b, Color a, Color c) {
         b.Paint(c);
         b.Box({s * 108, -0.6f, kLength / 2}, {120, 1, kLength});
     }
+    b.OpenBottom(false);
 }
 
 void Hills(MeshBuilder& b, int salt, Color c) {

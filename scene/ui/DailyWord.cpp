@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/ui/Widgets.h"
+#include "game/ads/AdEmpty.h"
 #include "game/core/ScreenState.h"
 #include "game/progression/DailyMissionPanelScript.h"
 #include "game/progression/DailyWordSlots.h"
@@ -148,6 +149,7 @@ BaseMenu* DailyScreen(eng::World& w) {
     eng::Button& watch = MakeButton<&Timer::RewardedBtnClick>(
         w, p, "FreeCoinsButton", "", {0.5f, 0}, {0, 160}, {340, 60}, kBlue, offer);
     watch.Bind<&Timer::ShowRewardedVideo>(offer);
+    watch.gameObject().AddComponent<AdvertOffer>();
     GameObject& watchText = Rect(w, watch.gameObject(), "Label", {0.5f, 0.5f}, {-22, 0}, {280, 56});
     Label(w, watchText, "Text", "WATCH A VIDEO  +" + std::to_string(Timer::kRewardCoins), 22,
           kWhite)

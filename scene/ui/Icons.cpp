@@ -38,6 +38,28 @@ std::shared_ptr<eng::Texture> Speaker(bool on) {
     return t;
 }
 
+// A cog: a ring with eight teeth round a hole; white on clear.
+std::shared_ptr<eng::Texture> Cog() {
+    auto t = std::make_shared<eng::Texture>();
+    t->name = "icon_settings";
+    t->width = t->height = 64;
+    t->pixels.assign(64 * 64 * 4, 0);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const float fx = static_cast<float>(x) - 31.5f, fy = static_cast<float>(y) - 31.5f;
+            const float r = std::sqrt(fx * fx + fy * fy);
+            const float a = std::atan2(fy, fx);
+            // Teeth: the outer edge steps out where the angle falls on one.
+            const bool tooth = std::fabs(std::remainder(a, 6.2831853f / 8)) < 0.22f;
+            const float outer = tooth ? 29.0f : 22.0f;
+            if (r > 9.5f && r < outer) {
+                uint8_t* p = &t->pixels[static_cast<size_t>((y * 64 + x) * 4)];
+                p[0] = p[1] = p[2] = p[3] = 255;
+            }
+        }
+    return t;
+}
+
 // The title banner of the main menu; the VIVO build shows its own variant.
 std::shared_ptr<eng::Texture> Banner(const char* name, uint8_t r, uint8_t g, uint8_t b) {
     auto t = std::make_shared<eng::Texture>();
@@ -68,6 +90,7 @@ void RegisterIcons() {
     art::Register(art::PictureId::vivoBanner, [] { return Banner("主界面VIVO", 60, 60, 200); });
     art::Register(art::PictureId::icon_sound_on, [] { return Speaker(true); });
     art::Register(art::PictureId::icon_sound_off, [] { return Speaker(false); });
+    art::Register(art::PictureId::icon_settings, [] { return Cog(); });
     RegisterHintPictures();
 }
 

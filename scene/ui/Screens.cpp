@@ -31,6 +31,7 @@
 #include "scene/ui/Icons.h"
 #include "scene/ui/MissionsScreen.h"
 #include "scene/ui/Panels.h"
+#include "scene/ui/SettingsScreen.h"
 #include "scene/ui/StoreScreen.h"
 #include "scene/ui/TutorialHints.h"
 #include "scene/ui/UiBuilder.h"
@@ -160,6 +161,11 @@ BaseMenu* MainMenu(eng::World& w) {
     MakeButton<&MainMenuScreen::DoubleTapPowerCallBack>(w, items, "RideButton", "RIDES", {1, 0},
                                                         {-62, 150}, {100, 70},
                                                         {0.62f, 0.42f, 1.0f, 1}, &s);
+    // Over MORE, as the rides stand over the sound button: the sound levels.
+    eng::Button& levels = MakeButton<&MainMenuScreen::SettingsCallBack>(
+        w, items, "SettingsButton", "", {0, 0}, {62, 150}, {76, 70}, kBlue, &s);
+    Paint(Rect(w, levels.gameObject(), "Icon", {0.5f, 0.5f}, {0, 0}, {50, 50}), kWhite).sprite =
+        art::Picture(art::PictureId::icon_settings);
     // The privacy policy, which only the OPPO store asks the game itself to offer.
     GameObject* bridge = w.Find("AdEmpty");
     if (auto* ads = bridge ? bridge->GetComponent<AdEmpty>() : nullptr) {
@@ -347,6 +353,11 @@ BaseMenu* Hud(eng::World& w) {
                                         {280, 84}, kOrange, &s);
     MakeButton<&HudController::HomeCallBack>(w, board, "HomeButton", "HOME", {0.5f, 1}, {0, -370},
                                              {280, 84}, kBlue, &s);
+    // The sound levels, in the board's corner beside its title.
+    eng::Button& levels = MakeButton<&HudController::SettingsCallBack>(
+        w, board, "PauseSettingsButton", "", {1, 1}, {-52, -52}, {72, 72}, kBlue, &s);
+    Paint(Rect(w, levels.gameObject(), "Icon", {0.5f, 0.5f}, {0, 0}, {48, 48}), kWhite).sprite =
+        art::Picture(art::PictureId::icon_settings);
     // Today's word under the buttons; once it is complete, the time until the next one.
     GameObject& word = Rect(w, board, "WordPannel", {0.5f, 0}, {0, 56}, {380, 96});
     GameObject& wordHead = Rect(w, word, "Title", {0.5f, 1}, {0, -12}, {380, 26});
@@ -402,7 +413,9 @@ BaseMenu* GameOverScreen(eng::World& w) {
     s.savemetotalCoinText->bold = true;
     s.savemetotalCoinText->alignment = eng::TextAnchor::MiddleLeft;
     MakeButton<&GameOverPannel::DisPanel>(w, offer, "AdButton", "WATCH AD", {0.5f, 0}, {0, 80},
-                                          {280, 80}, kBlue, &s);
+                                          {280, 80}, kBlue, &s)
+        .gameObject()
+        .AddComponent<AdvertOffer>();
 
     // Just under the offer: no continue, on to the result at once.
     MakeButton<&GameOverPannel::NoThanksCallBack>(w, offer, "NoThanksButton", "NO THANKS",
@@ -458,6 +471,7 @@ BaseMenu* GameOverScreen(eng::World& w) {
         MakeButton<&GameOverPannel::RewardedBtnClick2xCoin>(
             w, final, "Coin2XButton", "2X COINS", {0.5f, 0}, {0, 270}, {260, 70}, kOrange, &s)
             .gameObject());
+    s.Coin2XBtn->AddComponent<AdvertOffer>();
     s.videoAdsPopUp = Hidden(Rect(w, root, "VideoAdsPopUp", {0.5f, 0.5f}, {0, 0}, {300, 80}));
     s.rateUsPop = Hidden(Rect(w, root, "RateUs", {0.5f, 0.5f}, {0, 0}, {300, 80}));
     return &s;
@@ -494,6 +508,7 @@ void BuildScreens(eng::World& w, MenuManager& mm) {
         Once(w, "MissionsPanel", [&] { return MissionsScreen(w); }),
         Once(w, "DailyChallengePanel", [&] { return DailyScreen(w); }),
         Once(w, "ExitPopUp", [&] { return ExitScreen(w); }),
+        Once(w, "SettingsPanel", [&] { return SettingsScreen(w); }),
     };
 }
 

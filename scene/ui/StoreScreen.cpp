@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/ui/Widgets.h"
+#include "game/ads/AdEmpty.h"
 #include "game/core/ScreenState.h"
 #include "game/progression/_StoreManagers.h"
 #include "game/ui/UiBurst.h"
@@ -111,7 +112,9 @@ void CoinOffers(eng::World& w, GameObject& root, _StoreManagers& s) {
     GameObject& about = Rect(w, offer, "About", {0.5f, 0.5f}, {0, -8}, {380, 34});
     Label(w, about, "Text", "Watch a short video", 22, kSoft);
     MakeButton<&_StoreManagers::CoinsPack1CallBack>(w, offer, "CoinsPack1Button", "WATCH",
-                                                    {0.5f, 0}, {0, 54}, {250, 80}, kGreen, &s);
+                                                    {0.5f, 0}, {0, 54}, {250, 80}, kGreen, &s)
+        .gameObject()
+        .AddComponent<AdvertOffer>();
     s.storeImage = panel;
 }
 
@@ -154,8 +157,11 @@ BaseMenu* StoreScreen(eng::World& w) {
     MakeButton<&_StoreManagers::CloseStoreCallBack>(w, header, "CloseStoreButton", "X", {0, 0.5f},
                                                     {54, 32}, {68, 68}, kRed, &s);
     s.lifeTimecoins = {&Balance(w, header, "Balance", {0.5f, 0.5f}, {-20, -36})};
+    // The coin offers are adverts: both ways to them go where none can come.
     MakeButton<&_StoreManagers::StoreShowCallBack>(w, header, "GetCoinsButton", "+", {0.5f, 0.5f},
-                                                   {118, -36}, {54, 54}, kGreen, &s);
+                                                   {118, -36}, {54, 54}, kGreen, &s)
+        .gameObject()
+        .AddComponent<AdvertOffer>();
     GameObject& hint = Rect(w, root, "Hint", {0.5f, 1}, {0, -180}, {500, 36});
     Label(w, hint, "Text", "Upgrade to make power-ups last longer", 22, kSoft);
 
@@ -177,7 +183,9 @@ BaseMenu* StoreScreen(eng::World& w) {
     }
 
     MakeButton<&_StoreManagers::StoreShowCallBack>(w, root, "FreeCoinsButton", "FREE COINS",
-                                                   {0.5f, 0}, {0, 92}, {340, 92}, kOrange, &s);
+                                                   {0.5f, 0}, {0, 92}, {340, 92}, kOrange, &s)
+        .gameObject()
+        .AddComponent<AdvertOffer>();
 
     GameObject& broke = Rect(w, root, "NotEnoughCoin", {0.5f, 0.5f}, {0, 0}, {430, 96});
     broke.SetActive(false);

@@ -157,8 +157,8 @@ TEST(SimInput, NumbersOutOfRangeAndTrailingWordsGetOneErrorLine) {
         {"dump now", "dump takes nothing"},
         {"quit now", "quit takes nothing"},
         {"relaunch now", "relaunch takes nothing"},
-        {"call MenuManager.PushMenu 99999", "99999 is out of range (0 to 11)"},
-        {"call MenuManager.PushMenu -1", "-1 is out of range (0 to 11)"},
+        {"call MenuManager.PushMenu 99999", "99999 is out of range (0 to 12)"},
+        {"call MenuManager.PushMenu -1", "-1 is out of range (0 to 12)"},
     };
     Sim sim;
     sim.Run("frames 2\n");

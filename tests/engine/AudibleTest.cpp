@@ -119,6 +119,42 @@ TEST_F(AudibleTest, OnlySourcesTheMixerPlaysCount) {
     EXPECT_TRUE(eng::AudioSource::AnySounding(*tw.world));
 }
 
+// In the background (the application without focus) nothing is heard and no
+// sound moves on; back in front, each goes on from where it was. A level at 0
+// is silence too.
+TEST_F(AudibleTest, TheBackgroundSilencesEverySoundAndItComesBackWhereItWas) {
+    source->clip = Clip(1);
+    source->loop = true;
+    source->Play();
+    eng::World& w = *tw.world;
+    EXPECT_TRUE(eng::AudioSource::AnySounding(w));
+    eng::AudioSource::MoveAllOn(w, 0.25);
+    const size_t at = source->mainPosition;
+    EXPECT_EQ(at, 25u);
+
+    w.SetApplicationFocus(false);
+    EXPECT_FALSE(eng::AudioMix::Of(w).heard);
+    EXPECT_FALSE(eng::AudioSource::AnySounding(w)) << "silent at once, within the frame";
+    eng::AudioSource::MoveAllOn(w, 3.6);
+    EXPECT_EQ(source->mainPosition, at) << "the music waits where it was";
+    EXPECT_TRUE(source->isPlaying());
+
+    w.SetApplicationFocus(true);
+    EXPECT_TRUE(eng::AudioSource::AnySounding(w));
+    eng::AudioSource::MoveAllOn(w, 0.1);
+    EXPECT_EQ(source->mainPosition, at + 10) << "and goes on from there";
+
+    eng::AudioMix::Of(w).effects = 0;
+    EXPECT_FALSE(eng::AudioSource::AnySounding(w)) << "an effect at level 0 is not heard";
+    source->bus = eng::AudioBus::Music;
+    EXPECT_TRUE(eng::AudioSource::AnySounding(w)) << "music at its own level";
+
+    // A mix first asked for in the background knows it is there.
+    TestWorld away;
+    away.world->SetApplicationFocus(false);
+    EXPECT_FALSE(eng::AudioMix::Of(*away.world).heard);
+}
+
 TEST(GlyphPixels, FollowTheCanvasScaleAndTheElementsScales) {
     struct Case {
         const char* what;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <vector>
 
 #include "engine/animation/Animation.h"
 #include "engine/audio/Audio.h"
@@ -19,10 +20,13 @@ struct Clicks : eng::Component {
     ENG_COMPONENT(Clicks, eng::Component)
   public:
     int n = 0;
+    std::vector<float> values;
     void Hit() { ++n; }
+    void Level(float v) { values.push_back(v); }
 };
 ENG_DEFINE_COMPONENT(Clicks) {
     ENG_METHOD(Hit);
+    ENG_METHOD(Level);
 }
 
 GameObject& UiRect(eng::World& w, GameObject& parent, const char* name, Vec2 amin, Vec2 amax,
@@ -226,6 +230,86 @@ TEST(UiInput, ASwipeMadeByKeysPressesNoButton) {
     in.touches[0].phase = eng::TouchPhase::Ended;
     u.Frames(1);
     EXPECT_EQ(target->n, 1);
+}
+
+// A slider 400 units wide whose track is 300 (canvas 120..420, screen 240..840
+// at scale 2): the value is measured along the track and held to 0..1.
+TEST(UiInput, ASliderFollowsAPressThatBeganOnItUntilReleased) {
+    UiWorld u;
+    eng::World& w = *u.world;
+    const Vec2 mid{0.5f, 0.5f};
+    auto* target = w.CreateObject("t").AddComponent<Clicks>();
+    GameObject& hit = UiRect(w, u.canvas, "slider", mid, mid, {0, 0}, {400, 80});
+    hit.AddComponent<eng::Image>();
+    hit.AddComponent<eng::Button>();
+    auto* slider = hit.AddComponent<eng::Slider>();
+    GameObject& track = UiRect(w, hit, "track", mid, mid, {0, 0}, {300, 10});
+    GameObject& fill = UiRect(w, track, "fill", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    slider->fill = fill.AddComponent<eng::Image>();
+    GameObject& knob = UiRect(w, track, "knob", {1, 0.5f}, {1, 0.5f}, {0, 0}, {40, 40});
+    slider->handle = knob.GetComponent<eng::RectTransform>();
+    slider->Bind<&Clicks::Level>(target);
+    u.Frames(1);
+
+    auto& in = w.input();
+    auto mouse = [&](const char* what, float x, bool down, bool held, bool up) {
+        in.mousePosition = {x, 960};
+        in.mouseDown[0] = down;
+        in.mouseHeld[0] = held;
+        in.mouseUp[0] = up;
+        u.Frames(1);
+        return what;
+    };
+    struct Step {
+        const char* what;
+        float x;
+        bool down, held, up;
+        float value;
+    };
+    const Step steps[] = {
+        {"a press on the track's first quarter", 390, true, true, false, 0.25f},
+        {"held and moved on", 690, false, true, false, 0.75f},
+        {"past the track's end", 1000, false, true, false, 1.0f},
+        {"released back on the track", 540, false, false, true, 0.5f},
+        {"moved after the release", 240, false, false, false, 0.5f},
+        {"a press beside the slider", 100, true, true, false, 0.5f},
+        {"dragged across it", 540, false, true, false, 0.5f},
+        {"and let go on it", 540, false, false, true, 0.5f},
+        {"a press on the slider's edge, left of the track", 210, true, true, false, 0.0f},
+        {"let go", 210, false, false, true, 0.0f},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(mouse(st.what, st.x, st.down, st.held, st.up));
+        EXPECT_FLOAT_EQ(slider->value, st.value);
+        EXPECT_FLOAT_EQ(slider->fill->fillAmount, st.value) << "the fill shows it";
+        EXPECT_FLOAT_EQ(slider->handle->anchorMin.x, st.value) << "the handle stands at it";
+    }
+    EXPECT_EQ(target->values, (std::vector<float>{0.25f, 0.75f, 1.0f, 0.5f, 0.0f}))
+        << "each change, and only a change, is told";
+
+    // A finger does the same; something drawn over the slider takes the press.
+    eng::Touch finger;
+    finger.position = {390, 960};
+    in.touches[0] = finger;
+    in.touchCount = 1;
+    u.Frames(1);
+    in.touches[0].phase = eng::TouchPhase::Moved;
+    in.touches[0].position = {540, 960};
+    u.Frames(1);
+    EXPECT_FLOAT_EQ(slider->value, 0.5f);
+    in.touches[0].phase = eng::TouchPhase::Ended;
+    u.Frames(1);
+    GameObject& cover = UiRect(w, u.canvas, "cover", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    cover.AddComponent<eng::Image>();
+    mouse("a press on the covered slider", 800, true, true, false);
+    mouse("let go", 800, false, false, true);
+    EXPECT_FLOAT_EQ(slider->value, 0.5f);
+
+    target->values.clear();
+    slider->SetValueWithoutNotify(0.3f);
+    EXPECT_FLOAT_EQ(slider->fill->fillAmount, 0.3f);
+    slider->SetValue(7);
+    EXPECT_EQ(target->values, std::vector<float>{1.0f}) << "set from code: held to 1, told";
 }
 
 TEST(UiInput, ClonedButtonsCallTheirOwnCopyAndDropCodeListeners) {

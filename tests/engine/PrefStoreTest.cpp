@@ -24,6 +24,7 @@
 #include <regex>
 
 #include "engine/prefs/PrefLog.h"
+#include "tests/engine/PrefTesting.h"
 #include "tests/support/KillChild.h"
 
 namespace {
@@ -388,29 +389,7 @@ TEST(SqlitePrefStore, UnwritableFolderPlaysFromMemorySaysWhyOnceAndSavesLater) {
     }
 }
 
-// Writes to a file beyond this size fail as on a full disk; undone at scope end.
-class FullDisk {
-  public:
-    explicit FullDisk(rlim_t limit) {
-        signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit now = old_;
-        now.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &now);
-    }
-    ~FullDisk() { End(); }
-    void End() {
-        if (ended_) return;
-        ended_ = true;
-        setrlimit(RLIMIT_FSIZE, &old_);
-    }
-    FullDisk(const FullDisk&) = delete;
-    FullDisk& operator=(const FullDisk&) = delete;
-
-  private:
-    rlimit old_{};
-    bool ended_ = false;
-};
+using pref_testing::FullDisk;
 
 // Read-only saves (the folder, or the file alone): the game reads them, plays from memory
 // and says why once. Checked in a child that is not root, since root may write anyway.

@@ -55,9 +55,9 @@ TEST_F(GameSceneTest, StartsOnTheMainMenuWithEveryScreenKnown) {
     EXPECT_EQ(ShownScreens(), States{State::MainMenu});
 
     const States expected = {
-        State::MainMenu, State::STORE,          State::HUDController, State::CharacterSelection,
-        State::GameOver, State::HighScorePanel, State::MissionsPanel, State::DailyChallengePannel,
-        State::ExitPopUp};
+        State::MainMenu,  State::STORE,          State::HUDController, State::CharacterSelection,
+        State::GameOver,  State::HighScorePanel, State::MissionsPanel, State::DailyChallengePannel,
+        State::ExitPopUp, State::SettingsPanel};
     States listed;
     for (const auto& ref : mm->menus) {
         ASSERT_TRUE(ref);

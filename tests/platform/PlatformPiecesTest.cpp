@@ -328,6 +328,46 @@ TEST_F(MixerTest, OneShotsSoundOverTheClipAndLeaveWhenDone) {
     EXPECT_TRUE(source->oneShots.empty());
 }
 
+TEST_F(MixerTest, EachSourceIsHeardAtThePlayersLevelForItsBus) {
+    eng::AudioSource* music = tw.world->CreateObject("music").AddComponent<eng::AudioSource>();
+    music->bus = eng::AudioBus::Music;
+    eng::AudioMix& mix = eng::AudioMix::Of(*tw.world);
+    struct Case {
+        float music, effects, expected;
+    };
+    // The effect plays 0.01, the music 0.10 (a source volume of 0.5 on a clip at 0.2).
+    const Case cases[] = {
+        {1, 1, 0.11f}, {0.5f, 1, 0.06f}, {1, 0.5f, 0.105f}, {0, 1, 0.01f},
+        {1, 0, 0.10f}, {0, 0, 0.0f},     {2, -1, 0.10f}};  // levels outside 0..1 hold at its ends
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "music " << c.music << ", effects " << c.effects);
+        mix.music = c.music;
+        mix.effects = c.effects;
+        source->clip = Ramp(1);
+        source->Play();
+        music->clip = std::make_shared<eng::AudioClip>(*Ramp(1));
+        music->clip->samples = {0.2f};
+        music->volume = 0.5f;
+        music->Play();
+        EXPECT_NEAR(Mix(1)[0], c.expected, 1e-6f);
+    }
+    EXPECT_EQ(&eng::AudioMix::Of(*tw.world), &mix);  // one for the world
+}
+
+TEST_F(MixerTest, InTheBackgroundTheMixIsSilentAndEverySoundWaitsWhereItWas) {
+    source->clip = Ramp(10);
+    source->Play();
+    source->PlayOneShot(Ramp(10));
+    Mix(2);
+    tw.world->SetApplicationFocus(false);
+    for (float s : Mix(4)) EXPECT_EQ(s, 0.0f);
+    EXPECT_EQ(source->mainPosition, 2u);
+    ASSERT_EQ(source->oneShots.size(), 1u);
+    EXPECT_EQ(source->oneShots[0].position, 2u);
+    tw.world->SetApplicationFocus(true);
+    EXPECT_FLOAT_EQ(Mix(1)[0], 0.03f + 0.03f) << "both go on from their third sample";
+}
+
 TEST_F(MixerTest, StopSilencesEverything) {
     source->clip = Ramp(10);
     source->Play();

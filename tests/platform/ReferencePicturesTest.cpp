@@ -24,8 +24,8 @@ namespace {
 
 // The stops pictured, by name in the walks.
 const std::set<std::string> kPictured = {
-    "menu",  "run",        "flight",   "ride",       "store", "ride_popup", "missions",
-    "daily", "characters", "continue", "high_score", "final", "pause_board"};
+    "menu",  "run",        "flight",   "ride",       "store", "ride_popup",  "missions",
+    "daily", "characters", "continue", "high_score", "final", "pause_board", "settings"};
 
 // The shapes pictured, each downscaled by a whole factor: the same detail
 // for a canvas unit at both (the tall phone draws two pixels to a unit).

@@ -338,6 +338,69 @@ TEST_F(RenderTest, DrawingAFrameAllocatesNothing) {
     EXPECT_EQ(allocations, 0u);
 }
 
+TEST_F(RenderTest, AStillScreenSendsNothingToTheGpu) {
+    // The menu (its figures posed and breathing) and a paused run: what
+    // the GPU holds is drawn again, the figures placed by uniforms.
+    for (const char* lines : {"frames 10",
+                              "call MainMenuScreen.PlayButtonClicked\nframes 120\n"
+                              "call HudController.PauseCallBack\nframes 30"}) {
+        SCOPED_TRACE(lines);
+        h_.Run(lines);
+        for (int i = 0; i < 2; ++i) h_.Draw();  // what is first shown goes up
+        for (int i = 0; i < 3; ++i) {
+            h_.Run("frames 1");
+            h_.Draw();
+            EXPECT_EQ(h_.stats().uploadBytes, 0) << "frame " << i;
+        }
+    }
+}
+
+TEST_F(RenderTest, OnlyRenderersThatMovedArePlacedAfresh) {
+    h_.Run("frames 10");
+    h_.Draw(true, false);
+    h_.Draw(true, false);
+    EXPECT_EQ(h_.stats().placed, 0) << "nothing moved between the two";
+    EXPECT_GT(h_.stats().objects, 0);
+    // One object moved: it alone is worked out again, and drawn where it went.
+    eng::GameObject* moved = nullptr;
+    h_.world().ForEachObject([&](eng::GameObject& o) {
+        if (!moved && o.activeInHierarchy() && o.GetComponent<eng::MeshRenderer>() &&
+            o.transform().childCount() == 0)
+            moved = &o;
+    });
+    ASSERT_NE(moved, nullptr);
+    moved->transform().SetLocalPosition(moved->transform().localPosition() + eng::Vec3{0, 0.5f, 0});
+    h_.Draw(true, false);
+    EXPECT_EQ(h_.stats().placed, 1);
+}
+
+TEST_F(RenderTest, RenderersPastTheFramesRoomAreCountedAsDropped) {
+    h_.Run("frames 2");
+    h_.Draw(true, false);
+    EXPECT_EQ(h_.stats().dropped, 0);
+    eng::Camera* cam = eng::Camera::main();
+    ASSERT_NE(cam, nullptr);
+    auto quad = std::make_shared<eng::Mesh>();
+    quad->name = "TestSquare";
+    quad->vertices = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    quad->normals.assign(4, eng::Vec3{0, 0, -1});
+    quad->indices = {0, 1, 2, 0, 2, 3};
+    auto material = std::make_shared<eng::Material>();
+    const eng::Transform& ct = cam->transform();
+    const eng::Vec3 at = ct.position() + ct.rotation().Rotate({0, 0, 1}) * 8.0f;
+    constexpr int kMany = 5000;
+    for (int i = 0; i < kMany; ++i) {
+        eng::GameObject& o = h_.world().CreateObject("TestCrowd");
+        o.transform().SetPosition(at);
+        auto* r = o.AddComponent<eng::MeshRenderer>();
+        r->mesh = quad;
+        r->sharedMaterial = material;
+    }
+    h_.Draw(true, false);
+    EXPECT_GE(h_.stats().dropped, kMany - 4096);
+    EXPECT_LE(h_.stats().objects, 4096);
+}
+
 TEST_F(RenderTest, ASwitchedOffRendererIsNotDrawnAndComesBackInItsPlace) {
     h_.Run("frames 2");
     eng::World& w = h_.world();

@@ -146,6 +146,7 @@ TEST(ScreenShapes, EveryShadeDimsTheWholeWindowToItsEdges) {
     WalkEveryScreen([](ShapedGame& g, const Shape& s, const Stop& stop) {
         Picture up = g.h.Draw();
         g.h.Save(up, "screen_" + std::string(stop.name) + "_" + FileName(s));
+        EXPECT_EQ(g.h.stats().dropped, 0) << "renderers in view were left out";
         if (!stop.shade) return;
         eng::GameObject* shade = FindShown(g.h.world(), stop.shade);
         ASSERT_NE(shade, nullptr) << stop.shade << " is not shown";

@@ -19,6 +19,8 @@ ShapedGame::ShapedGame(const Shape& s, std::optional<eng::LocalDateTime> now) {
     o.safeArea.left = s.safeLeft;
     o.testBlocks = {"Empty"};
     o.now = now;
+    // A phone's host, which serves adverts: every offer is on the screens.
+    o.host = "VIVO";
     ok = h.StartGame(error, o);
 }
 
@@ -53,6 +55,8 @@ const std::vector<Walk>& Walks() {
              {"store", "call MenuManager.PushMenu STORE\nframes 2", "Store", "", true},
              {"store_coins", "call _StoreManagers.StoreShowCallBack\nframes 2", "Store/CoinOffers",
               "call _StoreManagers.CrossStoreShowCallBack\ncall MenuManager.PopMenu\nframes 2"},
+             {"settings", "press SettingsButton\nframes 2", "SettingsPanel/Shade",
+              "press CloseSettingsButton\nframes 2"},
              {"ride_popup", "call MainMenuScreen.DoubleTapPowerCallBack\nframes 2",
               "DoubleTapCanvas/DoubleTapPopUp",
               "call DoubleTapPowerController.closeDoubleTapPopUp\nframes 2"},
@@ -71,6 +75,10 @@ const std::vector<Walk>& Walks() {
              // The back key's board, which the back key puts away again.
              {"pause_board", "key Escape\nwait 1", nullptr, "key Escape\nwait 3.4"},
              {"flight", "spawn JatPackPower 1 10\nwait 2", nullptr, ""},
+             {"pause_settings",
+              "call HudController.PauseCallBack\nwait 1\npress PauseSettingsButton\nframes 2",
+              "SettingsPanel/Shade",
+              "press CloseSettingsButton\nframes 2\ncall HudController.ResumeCallBack\nwait 1"},
          }},
         {"crash",
          {

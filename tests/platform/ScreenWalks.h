@@ -32,8 +32,9 @@ inline constexpr Shape kShapes[] = {
 // The shape's name as a file name ("1080x2400_notch").
 std::string FileName(const Shape& s);
 
-// One game per shape, on a track without obstacles; `now` fixes the
-// device's clock (the daily word and its countdown follow it).
+// One game per shape, on a track without obstacles, under a phone's host
+// (the advert offers shown); `now` fixes the device's clock (the daily word
+// and its countdown follow it).
 struct ShapedGame {
     RenderHarness h;
     bool ok = false;

@@ -3,9 +3,10 @@
 // the chromium found on PATH (or in LANES_CHROMIUM).
 // usage: node --test tests/web/browser_test.mjs   (after scripts/web --no-serve)
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
+import os from 'node:os';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -99,17 +100,19 @@ function pngColours(buf) {
 
 let browser, server, origin;
 
+const kBrowserArgs = ['--disable-background-networking', '--disable-component-update', '--disable-sync',
+                      '--no-first-run', '--disable-quic', '--use-angle=swiftshader',
+                      '--enable-unsafe-swiftshader'];
+// Sound may start without a gesture: only the test of the gesture asks for one.
+function launch(args = ['--autoplay-policy=no-user-gesture-required']) {
+  return chromium.launch({ executablePath: findChromium(), headless: true, args: [...kBrowserArgs, ...args] });
+}
+
 before(async () => {
   assert.ok(fs.existsSync(path.join(site, 'lanes.wasm')), 'build the site first: scripts/web --no-serve');
   server = await serve();
   origin = `http://127.0.0.1:${server.address().port}`;
-  browser = await chromium.launch({
-    executablePath: findChromium(),
-    headless: true,
-    args: ['--disable-background-networking', '--disable-component-update', '--disable-sync',
-           '--no-first-run', '--disable-quic', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-           '--autoplay-policy=no-user-gesture-required'],
-  });
+  browser = await launch();
 });
 
 after(async () => {
@@ -117,8 +120,8 @@ after(async () => {
   server?.close();
 });
 
-async function phone() {
-  const context = await browser.newContext({
+async function phone(on = browser) {
+  const context = await on.newContext({
     viewport: kView, deviceScaleFactor: kScreenRatio, hasTouch: true, isMobile: true,
   });
   const page = await context.newPage();
@@ -144,9 +147,49 @@ async function until(page, ok, what, ms = 20000) {
   assert.fail(`${what}; the last dump: ${JSON.stringify(d && { screen: d.screen, runState: d.runState, timeScale: d.timeScale, runner: d.runner, prefs: d.prefs })}`);
 }
 
-async function openGame(page) {
-  await page.goto(origin + '/');
+async function openGame(page, from = origin) {
+  await page.goto(from + '/');
   return until(page, (d) => d.screen === 'MainMenu' && d.frame > 10, 'the main menu never came up');
+}
+
+// A tap at the centre of the shown, reachable button of that name in `d`,
+// whose rectangle is in the canvas's pixels, origin bottom left.
+async function press(page, d, name) {
+  const b = d.buttons.find((x) => x.name === name && x.shown && x.reachable);
+  assert.ok(b, `no ${name} to press among ${d.buttons.map((x) => x.name).join(', ')}`);
+  const [x, y, w, h] = b.rect;
+  const k = kView.width / (await page.evaluate(() => document.getElementById('canvas').width));
+  await page.touchscreen.tap((x + w / 2) * k, kView.height - (y + h / 2) * k);
+}
+
+// Evaluates `fn` (which may be async) until it gives a truthy value, and
+// returns that value; fails naming `what` if it does not within `ms`.
+async function poll(page, fn, arg, what, ms = 20000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const v = await page.evaluate(fn, arg).catch(() => null);
+    if (v) return v;
+    assert.ok(Date.now() < end, `waited in vain: ${what}`);
+    await page.waitForTimeout(100);
+  }
+}
+
+async function audioState(page) {
+  return page.evaluate(() => Module.SDL2?.audioContext?.state ?? 'none');
+}
+
+// Hides the page (another tab in front, as switching apps does on a phone),
+// or shows it again; a browser that keeps background tabs visible is told so.
+async function setHidden(page, context, isHidden) {
+  if (isHidden) await (await context.newPage()).bringToFront();
+  else await page.bringToFront();
+  const want = isHidden ? 'hidden' : 'visible';
+  if (await page.evaluate(() => document.visibilityState) !== want) {
+    await page.evaluate((v) => {
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => v });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, want);
+  }
 }
 
 async function tap(page, p) {
@@ -333,5 +376,241 @@ describe('the test mode', () => {
       // A frozen page would hold its context open.
       await Promise.race([context.close(), new Promise((ok) => setTimeout(ok, 5000))]);
     }
+  });
+});
+
+describe('sound on a phone', () => {
+  test('the first touchend unlocks sound, which a touchstart alone does not', async () => {
+    // A browser that lets sound start only after a gesture, Web Audio too, as
+    // a phone's does; nothing here may count as one (page.evaluate would).
+    const strict = await launch(['--autoplay-policy=document-user-activation-required',
+                                 '--disable-features=AutoplayIgnoreWebAudio']);
+    const { context, page, problems } = await phone(strict);
+    try {
+      const cdp = await context.newCDPSession(page);
+      const quiet = async (expression) => (await cdp.send('Runtime.evaluate',
+        { expression, returnByValue: true, userGesture: false })).result.value;
+      const state = () => quiet('Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state');
+      const waitFor = async (what, ok, ms) => {
+        const end = Date.now() + ms;
+        while (!ok(await quiet(what))) {
+          assert.ok(Date.now() < end, `waited in vain for ${what}`);
+          await page.waitForTimeout(50);
+        }
+      };
+      await page.goto(origin + '/');
+      await waitFor('window.lanesDump && JSON.parse(lanesDump()).frame', (f) => f > 10, 20000);
+      assert.equal(await state(), 'suspended', 'sound ran before any gesture');
+      assert.equal(await quiet('navigator.userActivation.hasBeenActive'), false);
+      // On the track between the menu's buttons: a tap that presses nothing.
+      const at = [{ x: kView.width / 2, y: kView.height * 0.45 }];
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: at });
+      await page.waitForTimeout(300);
+      assert.equal(await state(), 'suspended', 'a touchstart grants no gesture');
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+      await waitFor('Module.SDL2.audioContext.state', (s) => s === 'running', 5000);
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+      await strict.close();
+    }
+  });
+
+  test('a hidden page is silent at once, and its sound comes back on return', async () => {
+    const { context, page, problems } = await phone();
+    try {
+      await openGame(page);
+      await page.waitForFunction(() => Module.SDL2?.audioContext?.state === 'running', null,
+                                 { timeout: 5000 });
+      assert.equal((await dump(page)).music.audible, true, 'the menu plays its music');
+      await setHidden(page, context, true);
+      await page.waitForFunction(() => Module.SDL2.audioContext.state === 'suspended', null,
+                                 { timeout: 2000 });
+      assert.equal((await dump(page)).music.audible, false, 'the game plays on in the background');
+      await setHidden(page, context, false);
+      await page.waitForFunction(() => Module.SDL2.audioContext.state === 'running', null,
+                                 { timeout: 2000 });
+      await until(page, (d) => d.music.audible === true, 'the music did not come back');
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+describe('no advert host on the page', () => {
+  test('the store and the daily word offer no advert', async () => {
+    const { context, page, problems } = await phone();
+    try {
+      let d = await openGame(page);
+      await press(page, d, 'MenuButton');
+      await until(page, (x) => x.buttons.some((b) => b.name === 'StoreButton' && b.reachable),
+                  'MORE folded out no row');
+      await page.waitForTimeout(1000);  // the row has slid into its place
+      await press(page, await dump(page), 'StoreButton');
+      d = await until(page, (x) => x.screen === 'STORE', 'the store did not open');
+      const names = (x) => x.buttons.filter((b) => b.shown).map((b) => b.name);
+      assert.ok(names(d).includes('BuyMagnet'), names(d).join(', '));
+      for (const offer of ['GetCoinsButton', 'FreeCoinsButton'])
+        assert.ok(!names(d).includes(offer), `the store offers ${offer} with no host to serve it`);
+      await press(page, d, 'CloseStoreButton');
+      // The menu comes back anew, its row folded in.
+      d = await until(page, (x) => x.screen === 'MainMenu' &&
+                      x.buttons.some((b) => b.name === 'MenuButton' && b.reachable), 'back to no menu');
+      await press(page, d, 'MenuButton');
+      await until(page, (x) => x.buttons.some((b) => b.name === 'DailyButton' && b.reachable),
+                  'MORE folded out no row');
+      await page.waitForTimeout(1000);
+      await press(page, await dump(page), 'DailyButton');
+      d = await until(page, (x) => x.screen === 'DailyChallengePannel', 'the daily word did not open');
+      assert.ok(names(d).includes('ClaimButton'), names(d).join(', '));
+      assert.ok(!names(d).includes('FreeCoinsButton'), 'the daily word offers a video');
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+// The site as scripts/web serves it (platform/web/serve.py), from a copy a
+// test may build anew.
+describe('the page as scripts/web serves it', () => {
+  let copy, served, from;
+
+  before(async () => {
+    copy = fs.mkdtempSync(path.join(os.tmpdir(), 'lanes-site-'));
+    for (const f of fs.readdirSync(site)) fs.copyFileSync(path.join(site, f), path.join(copy, f));
+    served = spawn('/usr/bin/python3', [path.join(root, 'platform/web/serve.py'), copy, '--port', '0'],
+                   { stdio: ['ignore', 'pipe', 'inherit'] });
+    from = await new Promise((resolve, reject) => {
+      let out = '';
+      served.stdout.on('data', (b) => {
+        out += b;
+        const m = /serving (http:\/\/[\d.]+:\d+)\//.exec(out);
+        if (m) resolve(m[1]);
+      });
+      served.on('exit', (code) => reject(new Error(`serve.py ended (${code}): ${out}`)));
+    });
+  });
+
+  after(() => {
+    served?.kill();
+    if (copy) fs.rmSync(copy, { recursive: true, force: true });
+  });
+
+  function get(file, encoding) {
+    return new Promise((resolve, reject) => {
+      const headers = encoding === undefined ? {} : { 'Accept-Encoding': encoding };
+      http.get(`${from}/${file}`, { headers }, (res) => {
+        const parts = [];
+        res.on('data', (b) => parts.push(b));
+        res.on('end', () => resolve({ headers: res.headers, body: Buffer.concat(parts) }));
+      }).on('error', reject);
+    });
+  }
+
+  test('each file comes in the smallest coding the browser takes', async () => {
+    const sizes = {};
+    for (const file of ['index.html', 'lanes.js', 'lanes.wasm', 'lanes.data', 'manifest.webmanifest', 'sw.js']) {
+      const plain = fs.readFileSync(path.join(copy, file));
+      const cases = [
+        ['gzip, deflate, br', 'br', (b) => zlib.brotliDecompressSync(b)],
+        ['gzip, deflate', 'gzip', (b) => zlib.gunzipSync(b)],
+        ['br;q=0, gzip;q=0.5', 'gzip', (b) => zlib.gunzipSync(b)],
+        [undefined, undefined, (b) => b],
+        ['identity', undefined, (b) => b],
+      ];
+      for (const [accept, coding, decode] of cases) {
+        const r = await get(file, accept);
+        assert.equal(r.headers['content-encoding'], coding, `${file} for "${accept}"`);
+        assert.equal(r.headers.vary, 'Accept-Encoding', file);
+        assert.equal(Number(r.headers['content-length']), r.body.length, file);
+        assert.ok(decode(r.body).equals(plain), `${file} for "${accept}" is not the file`);
+        sizes[`${file} ${coding ?? 'plain'}`] = r.body.length;
+      }
+    }
+    assert.equal((await get('lanes.wasm', 'br')).headers['content-type'], 'application/wasm');
+    assert.ok(sizes['lanes.wasm br'] < sizes['lanes.wasm plain'] / 2.5, JSON.stringify(sizes));
+    assert.equal((await get('../../etc/passwd')).headers['content-length'] === undefined, false);
+  });
+
+  test('the page installs and plays offline, and a new build replaces its files', async () => {
+    const { context, page, problems } = await phone();
+    try {
+      await openGame(page, from);
+      // Installable: a manifest with its icons, and a worker that keeps the files.
+      const manifest = await page.evaluate(async () => {
+        const link = document.querySelector('link[rel=manifest]');
+        const m = await (await fetch(link.href)).json();
+        const icons = await Promise.all(m.icons.map(async (i) => {
+          const r = await fetch(i.src);
+          const bitmap = await createImageBitmap(await r.blob());
+          return { sizes: i.sizes, purpose: i.purpose, type: r.headers.get('content-type'),
+                   drawn: `${bitmap.width}x${bitmap.height}` };
+        }));
+        return { name: m.name, display: m.display, start: m.start_url, icons };
+      });
+      assert.equal(manifest.name, 'Endless Lanes');
+      assert.equal(manifest.display, 'fullscreen');
+      for (const want of ['192x192', '512x512'])
+        assert.ok(manifest.icons.some((i) => i.sizes === want && i.drawn === want && i.type === 'image/png'),
+                  JSON.stringify(manifest.icons));
+      assert.ok(manifest.icons.some((i) => i.purpose === 'maskable'), JSON.stringify(manifest.icons));
+      // One cache of this build's files, and the page in the worker's hands.
+      const keptBefore = await poll(page, async (files) => {
+        const names = (await caches.keys()).filter((k) => k.startsWith('lanes-'));
+        if (names.length !== 1 || !navigator.serviceWorker.controller) return null;
+        const urls = (await (await caches.open(names[0])).keys()).map((r) => new URL(r.url).pathname);
+        return files.every((f) => urls.includes('/' + f)) && names[0];
+      }, ['index.html', 'lanes.js', 'lanes.wasm', 'lanes.data', 'manifest.webmanifest', 'icon-192.png'],
+      'the worker never kept the files');
+
+      await context.setOffline(true);
+      await page.reload();
+      await until(page, (d) => d.screen === 'MainMenu' && d.frame > 10, 'offline, the menu never came up');
+      const colours = pngColours(await page.locator('#canvas').screenshot());
+      assert.ok(colours > 200, `offline, the menu looks blank: ${colours} colours`);
+
+      // A new build: another page, its worker and copies made as scripts/web makes them.
+      await context.setOffline(false);
+      const html = path.join(copy, 'index.html');
+      fs.writeFileSync(html, fs.readFileSync(html, 'utf8').replace('</body>', '<!-- the next build -->\n</body>'));
+      execFileSync('/usr/bin/python3', [path.join(root, 'platform/web/finish_site.py'), copy]);
+      await page.reload();
+      await poll(page, async (old) => {
+        const names = (await caches.keys()).filter((k) => k.startsWith('lanes-'));
+        return names.length === 1 && names[0] !== old;
+      }, keptBefore, 'the new build never replaced the old one');
+      await context.setOffline(true);
+      await page.reload();
+      await until(page, (d) => d.screen === 'MainMenu' && d.frame > 10, 'offline after the new build, no menu');
+      assert.match(await page.content(), /the next build/, 'offline, the old build came back');
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('the safe-area insets reach the game: the pause button keeps clear of a notch', async () => {
+    const pauseTop = async (insets) => {
+      const { context, page, problems } = await phone();
+      try {
+        const cdp = await context.newCDPSession(page);
+        await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets });
+        await openGame(page, from);
+        await tap(page, kPlay);
+        const d = await until(page, (x) => x.runState === 'Playing' &&
+                              x.buttons.some((b) => b.name === 'PauseButton'), 'no run to look at');
+        const [, y, , h] = d.buttons.find((b) => b.name === 'PauseButton').rect;
+        assert.deepEqual(problems, []);
+        return y + h;
+      } finally {
+        await context.close();
+      }
+    };
+    const plain = await pauseTop({});
+    const notched = await pauseTop({ top: 48 });
+    // 48 CSS pixels are 96 of the canvas's at its ratio of 2.
+    assert.ok(Math.abs(plain - notched - 96) <= 1, `the pause button's top: ${plain} plain, ${notched} under a notch`);
   });
 });

@@ -345,8 +345,9 @@ TEST(HudPause, EveryResumeCountsThreeTwoOneBeforeTimeRuns) {
         r.CountIn();
         EXPECT_FALSE(hud->resumeCount->gameObject().activeInHierarchy());
         EXPECT_EQ(eng::Time::timeScale(), 1.0f);
-        if (std::string(way.name) == "the pause board")
+        if (std::string(way.name) == "the pause board") {
             EXPECT_EQ(PauseScreenScript::Instance(), nullptr) << "the board went before she moves";
+        }
         r.Frames(2);
         EXPECT_GT(r.pos().z, at.z);
     }

@@ -229,6 +229,7 @@ public final class Harness {
         Map<String, Object> d = dump("frames 5");
         check(((Double) d.get("timeScale")) == 0.0, "focus lost: the run pauses");
         check(shownButtons(d).contains("ResumeButton"), "the pause panel waits for the player");
+        check(!audible(d), "in the background nothing is heard");
         focusFromAnotherThread(true);
         Native.frame(1 / 60f);
         d = dump("press ResumeButton\nframes 2");
@@ -236,6 +237,7 @@ public final class Harness {
               "back in front, the player resumes: a count first");
         d = dump("wait 2.4");
         check(((Double) d.get("timeScale")) == 1.0, "back in front, the player resumes");
+        check(audible(d), "back in front the music is heard again");
 
         // In the menu, where nothing else holds the game still.
         d = dump("press PauseButton\nframes 2\npress HomeButton\nframes 3\n"
@@ -274,6 +276,11 @@ public final class Harness {
         long full = list(d, "log").stream().filter(l -> String.valueOf(l).contains("the inbox was full")).count();
         check(full == 1, "the dropped messages are said once, not " + full + " times");
         check("MainMenu".equals(d.get("screen")), "the game goes on in the menu: " + d.get("screen"));
+    }
+
+    @SuppressWarnings("unchecked")
+    private static boolean audible(Map<String, Object> d) {
+        return Boolean.TRUE.equals(((Map<String, Object>) d.get("music")).get("audible"));
     }
 
     private static void focusFromAnotherThread(boolean hasFocus) throws InterruptedException {
