@@ -48,7 +48,7 @@ class MessageQueue {
     };
     std::deque<Message> messages_;
     std::vector<HostMessage> hostMessages_;  // kept for its capacity
-    bool inboxFull_ = false;  // the last frame's host messages overflowed the inbox
+    bool inboxFull_ = false;                 // the last frame's host messages overflowed the inbox
 };
 
 }  // namespace eng

@@ -155,8 +155,8 @@ void CopyPool::Keep(eng::World& w, const eng::GameObject& tmpl) {
         if (k.tmpl == &tmpl && k.copy) return;
     // Switched off before the scope closes: it wakes when first taken.
     eng::World::BuildScope scope(w);
-    eng::GameObject& copy = w.Instantiate(tmpl, tmpl.transform().position(),
-                                          tmpl.transform().rotation());
+    eng::GameObject& copy =
+        w.Instantiate(tmpl, tmpl.transform().position(), tmpl.transform().rotation());
     copy.AddComponent<PooledCopy>();
     copy.SetActive(false);
     kept_.push_back({&tmpl, &copy});

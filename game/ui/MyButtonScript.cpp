@@ -59,5 +59,6 @@ eng::Routine MyButtonScript::CallLater(eng::Ref<eng::Component> target, eng::Met
         co_return;
     }
     std::string error;
-    if (!m->invoke(*c, {}, &error)) eng::Log::Error("pressed object " + gameObject().name + ": " + error);
+    if (!m->invoke(*c, {}, &error))
+        eng::Log::Error("pressed object " + gameObject().name + ": " + error);
 }

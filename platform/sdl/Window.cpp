@@ -8,7 +8,8 @@
 namespace sdl {
 
 namespace {
-[[maybe_unused]] constexpr GLuint64 kFenceTimeout = 250'000'000;  // ns: a lost context does not hang the game
+[[maybe_unused]] constexpr GLuint64 kFenceTimeout =
+    250'000'000;  // ns: a lost context does not hang the game
 }
 
 Window::~Window() {

@@ -12,6 +12,8 @@
 
 namespace scene::art {
 
+// The id lists keep one entry a line.
+// clang-format off
 #define LANES_MESHES(X)                                                                            \
     X(train)                                                                                       \
     X(slantTrain)                                                                                  \
@@ -58,6 +60,7 @@ enum class PictureId : uint8_t {
 };
 
 #define LANES_SOUNDS(X) X(bgm) X(click) X(coin) X(jump) X(highscore) X(slide) X(flight) X(letter) X(hit) X(death)
+// clang-format on
 
 enum class SoundId : uint8_t {
 #define LANES_ID(n) n,

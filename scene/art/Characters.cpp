@@ -355,8 +355,7 @@ std::shared_ptr<eng::Mesh> StageRays() {
             auto at = [](float radius, float t) {
                 return Vec3{radius * std::cos(t), radius * std::sin(t), 0};
             };
-            b.Quad(at(rings[k], t0), at(rings[k], t1), at(rings[k + 1], t1),
-                   at(rings[k + 1], t0));
+            b.Quad(at(rings[k], t0), at(rings[k], t1), at(rings[k + 1], t1), at(rings[k + 1], t0));
         }
     }
     return b.Build("stage_rays");
@@ -366,7 +365,7 @@ std::shared_ptr<eng::Mesh> StageRays() {
 // colours, both sides painted, kept off the middle where she stands.
 std::shared_ptr<eng::Mesh> Confetti() {
     MeshBuilder b;
-    const Color colors[] = {{1.0f, 0.78f, 0.18f, 1}, {0.92f, 0.30f, 0.28f, 1},
+    const Color colors[] = {{1.0f, 0.78f, 0.18f, 1},  {0.92f, 0.30f, 0.28f, 1},
                             {0.30f, 0.78f, 0.35f, 1}, {1.0f, 0.55f, 0.85f, 1},
                             {0.45f, 0.80f, 1.0f, 1},  {1, 1, 1, 1}};
     uint32_t seed = 20261224u;

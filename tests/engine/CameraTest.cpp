@@ -27,10 +27,10 @@ TEST(Camera, AWideWindowNarrowsTheVerticalViewToKeepTheHorizontalLimit) {
     };
     const float tan30 = std::tan(30 * eng::kDeg2Rad);
     const Case cases[] = {
-        {0, 1280, 720, 60},       // no limit: the wide window keeps 60
-        {75, 540, 960, 60},       // portrait: far inside the limit
+        {0, 1280, 720, 60},  // no limit: the wide window keeps 60
+        {75, 540, 960, 60},  // portrait: far inside the limit
         {75, 1080, 2400, 60},
-        {75, 1000, 1000, 60},     // square: 60 across too
+        {75, 1000, 1000, 60},  // square: 60 across too
         {75, 1280, 720, Degrees(std::tan(37.5f * eng::kDeg2Rad) * 720 / 1280)},
         {75, 2400, 1080, Degrees(std::tan(37.5f * eng::kDeg2Rad) * 1080 / 2400)},
         {90, 1280, 720, Degrees(1.0f * 720 / 1280)},
@@ -44,11 +44,11 @@ TEST(Camera, AWideWindowNarrowsTheVerticalViewToKeepTheHorizontalLimit) {
         EXPECT_NEAR(cam->VerticalFov(aspect), c.vertical, 0.01f);
         EXPECT_FLOAT_EQ(cam->fieldOfView, 60);  // the camera's own setting stays
         const float tanY = std::tan(c.vertical * eng::kDeg2Rad * 0.5f);
-        const eng::Vec3 top = cam->ScreenPointToRay(
-            {c.width * 0.5f, static_cast<float>(c.height)}, c.width, c.height);
+        const eng::Vec3 top = cam->ScreenPointToRay({c.width * 0.5f, static_cast<float>(c.height)},
+                                                    c.width, c.height);
         EXPECT_NEAR(top.y / top.z, tanY, 1e-4f);
-        const eng::Vec3 side = cam->ScreenPointToRay(
-            {static_cast<float>(c.width), c.height * 0.5f}, c.width, c.height);
+        const eng::Vec3 side = cam->ScreenPointToRay({static_cast<float>(c.width), c.height * 0.5f},
+                                                     c.width, c.height);
         EXPECT_NEAR(side.x / side.z, tanY * aspect, 1e-4f);
         if (c.limit > 0) {
             EXPECT_LE(Degrees(side.x / side.z), c.limit + 0.01f);

@@ -54,7 +54,12 @@ TEST(DistanceField, TheGlyphSitsItsSpreadInFromEverySide) {
     } cases[] = {
         {"nothing covered", 3, 2, {0, 0, 0, 0, 0, 0}, -1, -1, 0},
         {"one pixel, top left", 3, 2, {255, 0, 0, 0, 0, 0}, kSpread, kSpread, 128 + 128 / kSpread},
-        {"one pixel, bottom right", 3, 2, {0, 0, 0, 0, 0, 255}, kSpread + 2, kSpread + 1,
+        {"one pixel, bottom right",
+         3,
+         2,
+         {0, 0, 0, 0, 0, 255},
+         kSpread + 2,
+         kSpread + 1,
          128 + 128 / kSpread},
     };
     for (const Case& c : cases) {

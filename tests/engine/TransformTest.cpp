@@ -162,9 +162,7 @@ TEST(QuatEuler, EqualsTheProductOfItsAxisTurnsExactly) {
         const float h = deg * eng::kDeg2Rad * 0.5f, s = std::sin(h);
         return Quat{axis.x * s, axis.y * s, axis.z * s, std::cos(h)};
     };
-    auto same = [](const Quat& a, const Quat& b) {
-        return std::memcmp(&a, &b, sizeof(Quat)) == 0;
-    };
+    auto same = [](const Quat& a, const Quat& b) { return std::memcmp(&a, &b, sizeof(Quat)) == 0; };
     const float angles[] = {0, 12.5f, -40, 90, 181, -359};
     for (float x : angles)
         for (float y : angles)
