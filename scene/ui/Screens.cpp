@@ -541,7 +541,8 @@ void BuildBridgeCanvas(eng::World& w, eng::GameObject& bridge) {
     canvasObj.AddComponent<eng::RectTransform>();
     // A pill low on the screen, under her and the track she runs on: the
     // run it comes with is already live, and nothing of it is dimmed or covered.
-    GameObject& loading = Hidden(Rect(w, canvasObj, "LoadingPanel", {0.5f, 0}, {0, 110}, {280, 64}));
+    GameObject& loading =
+        Hidden(Rect(w, canvasObj, "LoadingPanel", {0.5f, 0}, {0, 110}, {280, 64}));
     GameObject& pill = Fill(w, loading, "Pill");
     Paint(pill, kPanel, 32);
     GameObject& text = Rect(w, pill, "Text", {0.5f, 0.5f}, {0, 0}, {260, 56});
