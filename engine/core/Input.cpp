@@ -123,6 +123,9 @@ bool Input::GetKeyDown(KeyCode k) {
 bool Input::BackRequested() {
     return Current() && Current()->backRequested;
 }
+bool Input::touchScreen() {
+    return !Current() || Current()->touchScreen;
+}
 bool Input::GetKey(KeyCode k) {
     return Current() && k != KeyCode::None &&
            (Current()->keysHeld.test(static_cast<size_t>(k)) ||

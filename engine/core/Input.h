@@ -74,6 +74,9 @@ struct InputState {
     // The desktop's Escape, for one frame: a convenience outside the game's
     // rules (the phone's back key stays KeyCode::Escape alone).
     bool backRequested = false;
+    // The player steers with a finger (a phone, a touch screen); false: with
+    // a mouse and keys. The backend says which, after the device last used.
+    bool touchScreen = true;
 
     void PressKey(KeyCode k);
     // Clears the one-frame edges (downs and ups) and ended touches.
@@ -107,6 +110,7 @@ struct Input {
     static bool GetKeyDown(KeyCode k);
     static bool GetKey(KeyCode k);
     static bool BackRequested();
+    static bool touchScreen();
 };
 
 struct Screen {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/Input.h"
 #include "engine/core/World.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
@@ -16,6 +17,7 @@ ENG_DEFINE_COMPONENT(TutorialManager) {
     ENG_METHOD(JumpText);
     ENG_METHOD(SlideText);
     ENG_METHOD(TiltLeftRight);
+    ENG_METHOD(SteerText);
     ENG_METHOD(DisAbleText);
     ENG_METHOD(GameOver);
     ENG_METHOD(TutorailOff);
@@ -29,12 +31,18 @@ void Show(eng::GameObject* o) {
 eng::GameObject* ObjectOf(const eng::Ref<eng::Image>& i) {
     return i.get() ? &i->gameObject() : nullptr;
 }
+// Said as her device has it: a swipe on a touch screen, a drag (or a key)
+// with a mouse.
+void Say(const TutorialManager::Words& w) {
+    if (eng::Text* t = w.line.get()) t->text = eng::Input::touchScreen() ? w.touch : w.pointer;
+}
 }  // namespace
 
 void TutorialManager::Awake() {
     Instance = this;
     // Each hint wakes once now, so that showing it in a run costs nothing new.
-    for (eng::GameObject* o : {ObjectOf(upArrow), ObjectOf(DownArrow), LeftRight.get()})
+    for (eng::GameObject* o :
+         {ObjectOf(upArrow), ObjectOf(DownArrow), LeftRight.get(), Steer.get()})
         if (o) {
             o->SetActive(true);
             o->SetActive(false);
@@ -53,24 +61,38 @@ void TutorialManager::Awake() {
 // with the first one's timer.
 void TutorialManager::JumpText() {
     if (!isTutorialPlay) return;
+    Say(jumpWords);
     Show(ObjectOf(upArrow));
     Invoke<&TutorialManager::DisAbleText>(kHintTime);
 }
 
 void TutorialManager::SlideText() {
     if (!isTutorialPlay) return;
+    Say(slideWords);
     Show(ObjectOf(DownArrow));
     Invoke<&TutorialManager::DisAbleText>(kHintTime);
 }
 
 void TutorialManager::TiltLeftRight() {
     if (!isTutorialPlay) return;
+    Say(laneWords);
     Show(LeftRight.get());
     Invoke<&TutorialManager::DisAbleText>(kHintTime);
 }
 
+void TutorialManager::SteerText() {
+    if (!isTutorialPlay) return;
+    Say(steerWords);
+    Say(steerMore);
+    Show(Steer.get());
+    // First in a run: no earlier timer cuts it short.
+    CancelInvoke<&TutorialManager::DisAbleText>();
+    Invoke<&TutorialManager::DisAbleText>(kSteerTime);
+}
+
 void TutorialManager::DisAbleText() {
     eng::SetActive(LeftRight, false);
+    eng::SetActive(Steer, false);
     if (eng::GameObject* o = ObjectOf(DownArrow)) o->SetActive(false);
     if (eng::GameObject* o = ObjectOf(upArrow)) o->SetActive(false);
 }
@@ -236,7 +258,14 @@ void TutorialCues::Update() {
         return;
     }
     if (run != Game::GameState::Playing) return;
-    if (!planned_) Plan();
+    if (!planned_) {
+        Plan();
+        // Her first run shows how to steer, once.
+        if (!(TutorialLessons::Learnt() & TutorialLessons::Steer)) {
+            tm->SteerText();
+            TutorialLessons::Learn(TutorialLessons::Steer);
+        }
+    }
     const float z = runner->transform().position().z;
     for (size_t i = current_; i < count_; ++i)
         if (!lessons_[i].placed && z >= lessons_[i].z - placeAhead) Place(lessons_[i]);

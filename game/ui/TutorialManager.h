@@ -13,10 +13,20 @@ class TutorialManager : public eng::Component {
     ENG_COMPONENT(TutorialManager, eng::Component)
   public:
     static constexpr float kHintTime = 2.0f;
+    // How long the first run shows how to steer.
+    static constexpr float kSteerTime = 2.5f;
 
     eng::Ref<eng::Image> upArrow;
     eng::Ref<eng::Image> DownArrow;
     eng::ObjectRef LeftRight;
+    // How to steer with the device in hand (see SteerText).
+    eng::ObjectRef Steer;
+    // A line of a hint as it reads on a touch screen and with a mouse and keys.
+    struct Words {
+        eng::Ref<eng::Text> line;
+        std::string touch, pointer;
+    };
+    Words jumpWords, slideWords, laneWords, steerWords, steerMore;
     static inline eng::Ref<TutorialManager> Instance;
     bool isTutorialPlay = true;
     std::string value = "Tutorial";
@@ -25,6 +35,8 @@ class TutorialManager : public eng::Component {
     void JumpText();
     void SlideText();
     void TiltLeftRight();
+    // How to steer, in the words of her device, for kSteerTime.
+    void SteerText();
     void DisAbleText();
     void GameOver();
     void TutorailOff();

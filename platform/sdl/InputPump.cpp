@@ -100,6 +100,11 @@ InputPump::Finger* InputPump::FingerFor(int64_t sdlId) {
 }
 
 void InputPump::BeginFrame(eng::InputState& in) {
+    // Until the player uses one, a touch screen if the machine has one.
+    if (!deviceKnown_) {
+        deviceKnown_ = true;
+        in.touchScreen = SDL_GetNumTouchDevices() > 0;
+    }
     for (Finger& f : fingers_) {
         if (f.id < 0) continue;
         eng::Touch* t = Find(in, f.id);
@@ -159,7 +164,10 @@ void InputPump::Handle(const SDL_Event& e, eng::InputState& in, FrameEvents& out
                 in.keysHeld.set(static_cast<size_t>(code));
             }
             eng::SwipeDirection s;
-            if (!e.key.repeat && SwipeForKey(k, s)) in.QueueSwipe(s);
+            if (!e.key.repeat && SwipeForKey(k, s)) {
+                in.QueueSwipe(s);
+                in.touchScreen = false;
+            }
             break;
         }
         case SDL_KEYUP: {
@@ -186,6 +194,7 @@ void InputPump::Handle(const SDL_Event& e, eng::InputState& in, FrameEvents& out
             if (e.type == SDL_MOUSEBUTTONDOWN) {
                 in.mouseDown[i] = true;
                 in.mouseHeld[i] = true;
+                in.touchScreen = false;
             } else {
                 in.mouseUp[i] = true;
                 in.mouseHeld[i] = false;
@@ -206,6 +215,7 @@ void InputPump::Handle(const SDL_Event& e, eng::InputState& in, FrameEvents& out
                     break;
                 }
             if (!f) break;
+            in.touchScreen = true;
             f->sdlId = static_cast<int64_t>(e.tfinger.fingerId);
             f->id = nextId_++;
             f->endPending = false;

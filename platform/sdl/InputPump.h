@@ -41,6 +41,7 @@ class InputPump {
     eng::Touch* Find(eng::InputState& in, int id);
     Finger* FingerFor(int64_t sdlId);
     std::array<Finger, eng::InputState::kMaxTouches> fingers_{};
+    bool deviceKnown_ = false;
     int nextId_ = 0;
     // Taps close in time and place count up, as a phone reports double taps.
     uint32_t lastTapMs_ = 0;

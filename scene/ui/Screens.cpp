@@ -545,13 +545,14 @@ void BuildBridgeCanvas(eng::World& w, eng::GameObject& bridge) {
     canvasObj.tag = "CustomCanvas";
     canvasObj.AddComponent<eng::Canvas>()->sortingOrder = 10;
     canvasObj.AddComponent<eng::RectTransform>();
-    GameObject& loading = Hidden(Fill(w, canvasObj, "LoadingPanel"));
-    // A light veil: the first metres of the track show through it.
-    Paint(loading, {0.05f, 0.08f, 0.18f, 0.28f});
-    GameObject& pill = Rect(w, loading, "Pill", {0.5f, 0.5f}, {0, -40}, {320, 84});
-    Paint(pill, kPanel, 42);
-    GameObject& text = Rect(w, pill, "Text", {0.5f, 0.5f}, {0, 0}, {300, 70});
-    Label(w, text, "Text", "LOADING...", 40, kWhite).bold = true;
+    // A pill low on the screen, under her and the track she runs on: the
+    // run it comes with is already live, and nothing of it is dimmed or covered.
+    GameObject& loading =
+        Hidden(Rect(w, canvasObj, "LoadingPanel", {0.5f, 0}, {0, 110}, {280, 64}));
+    GameObject& pill = Fill(w, loading, "Pill");
+    Paint(pill, kPanel, 32);
+    GameObject& text = Rect(w, pill, "Text", {0.5f, 0.5f}, {0, 0}, {260, 56});
+    Label(w, text, "Text", "LOADING...", 32, kWhite).bold = true;
     // The offers wait for an answer, so they sit over the passing loading panel.
     GameObject& panel = Fill(w, canvasObj, "Panel");
     AdvertDialog(w, panel, "RewardDialog", "免费奖励", "是否观看广告\n获取奖励", kGold);

@@ -79,7 +79,8 @@ namespace {
 // A card high on the screen, clear of the track she must watch: the arrow
 // nudging the way to swipe, the move in gold and what it does under it.
 GameObject& Hint(eng::World& w, GameObject& parent, const char* name, art::PictureId picture,
-                 const char* move, const char* does, eng::Vec2 nudge) {
+                 const char* move, const char* does, eng::Vec2 nudge,
+                 eng::Text** moveLine = nullptr) {
     GameObject& card = Rect(w, parent, name, {0.5f, 1}, {0, -290}, {430, 136});
     Paint(card, kPanel, 34);
     GameObject& rim = Fill(w, card, "Rim", 6);
@@ -89,9 +90,28 @@ GameObject& Hint(eng::World& w, GameObject& parent, const char* name, art::Pictu
     auto* bob = arrow.AddComponent<HintNudge>();
     bob->way = nudge;
     GameObject& top = Rect(w, card, "Move", {0, 0.5f}, {272, 22}, {290, 52});
-    Label(w, top, "Text", move, 36, kGold).bold = true;
+    eng::Text& line = Label(w, top, "Text", move, 36, kGold);
+    line.bold = true;
+    if (moveLine) *moveLine = &line;
     GameObject& under = Rect(w, card, "Does", {0, 0.5f}, {272, -30}, {290, 40});
     Label(w, under, "Text", does, 28, kWhite).bold = true;
+    card.SetActive(false);
+    return card;
+}
+
+// How to steer: two lines across the card, set by the tutorial in the words
+// of her device.
+GameObject& SteerCard(eng::World& w, GameObject& parent, eng::Text*& first, eng::Text*& second) {
+    GameObject& card = Rect(w, parent, "Steer", {0.5f, 1}, {0, -290}, {430, 136});
+    Paint(card, kPanel, 34);
+    GameObject& rim = Fill(w, card, "Rim", 6);
+    Paint(rim, {1, 1, 1, 0.06f}, 28);
+    GameObject& top = Rect(w, card, "Move", {0.5f, 0.5f}, {0, 22}, {400, 52});
+    first = &Label(w, top, "Text", "", 36, kGold);
+    first->bold = true;
+    GameObject& under = Rect(w, card, "Does", {0.5f, 0.5f}, {0, -30}, {400, 40});
+    second = &Label(w, under, "Text", "", 26, kWhite);
+    second->bold = true;
     card.SetActive(false);
     return card;
 }
@@ -103,13 +123,22 @@ void TutorialHints(eng::World& w, GameObject& hud) {
     GameObject& root = Fill(w, hud, "Tutorial");
     auto* tm = root.AddComponent<TutorialManager>();
     root.AddComponent<TutorialCues>();
-    tm->upArrow = Hint(w, root, "UpArrow", art::PictureId::hint_up, "SWIPE UP", "TO JUMP", {0, 1})
-                      .GetComponent<eng::Image>();
-    tm->DownArrow =
-        Hint(w, root, "DownArrow", art::PictureId::hint_down, "SWIPE DOWN", "TO ROLL", {0, -1})
+    eng::Text *jump = nullptr, *slide = nullptr, *lane = nullptr;
+    tm->upArrow =
+        Hint(w, root, "UpArrow", art::PictureId::hint_up, "SWIPE UP", "TO JUMP", {0, 1}, &jump)
             .GetComponent<eng::Image>();
+    tm->DownArrow = Hint(w, root, "DownArrow", art::PictureId::hint_down, "SWIPE DOWN", "TO ROLL",
+                         {0, -1}, &slide)
+                        .GetComponent<eng::Image>();
     tm->LeftRight = Hint(w, root, "LeftRight", art::PictureId::hint_sides, "SWIPE ACROSS",
-                         "TO CHANGE LANE", {1, 0});
+                         "TO CHANGE LANE", {1, 0}, &lane);
+    eng::Text *steer = nullptr, *more = nullptr;
+    tm->Steer = SteerCard(w, root, steer, more);
+    tm->jumpWords = {jump, "SWIPE UP", "DRAG UP"};
+    tm->slideWords = {slide, "SWIPE DOWN", "DRAG DOWN"};
+    tm->laneWords = {lane, "SWIPE ACROSS", "DRAG ACROSS"};
+    tm->steerWords = {steer, "SWIPE TO STEER", "DRAG TO STEER"};
+    tm->steerMore = {more, "LEFT, RIGHT, UP OR DOWN", "OR USE THE ARROW KEYS"};
 }
 
 }  // namespace scene::ui

@@ -160,3 +160,45 @@ TEST(Sight, InPortraitTheTrackFillsTheLowerThreeFifths) {
 
 }  // namespace
 }  // namespace testing_support
+
+namespace testing_support {
+namespace {
+
+// The loading panel that comes with a run from the menu lies under her feet:
+// she and the track ahead of her, up to the HUD's top row, are not covered
+// or dimmed by it.
+TEST(Sight, TheLoadingPanelLeavesHerAndTheTrackAheadClear) {
+    for (const char* shapeName : kSightShapes) {
+        const Shape& shape = ShapeNamed(shapeName);
+        SCOPED_TRACE(shape.name);
+        ShapedGame g(shape);
+        OPEN_OR_SKIP(g);
+        // Past the tutorial: nothing else shows in the run's first seconds.
+        g.h.Run("pref-int Tutorial 1\nframes 10\ncall MainMenuScreen.PlayButtonClicked\nframes 20");
+        eng::GameObject* loading = g.Find("LoadingPanel");
+        ASSERT_NE(loading, nullptr) << "no loading panel shown";
+        const Picture full = g.h.Draw();
+        const Picture world = g.h.Draw(true, false);
+        g.h.Save(full, "sight_loading_" + FileName(shape));
+        // Where she is: what changes when her model is hidden.
+        PlayerScript* runner = PlayerScript::instance();
+        ASSERT_TRUE(runner && runner->playerFBX.get());
+        runner->playerFBX->SetActive(false);
+        const Picture without = g.h.Draw(true, false);
+        runner->playerFBX->SetActive(true);
+        const Change her = Changed(world, without);
+        ASSERT_GT(her.pixels, 0);
+        const PixelRect pill = g.Pixels(*loading, full);
+        EXPECT_GT(pill.y0, her.bottom) << "the loading panel reaches up to her";
+        int hud = 0;
+        for (const char* name : {"Coins", "Score", "PauseButton"})
+            if (eng::GameObject* o = g.Find(name)) hud = std::max(hud, g.Pixels(*o, full).y1);
+        const PixelRect ahead{shape.width / 4, hud, shape.width * 3 / 4,
+                              std::min(pill.y0, her.bottom)};
+        ASSERT_LT(ahead.y0, ahead.y1);
+        EXPECT_EQ(DifferingShare(full, world, ahead, 8), 0) << "she or the track ahead is covered";
+    }
+}
+
+}  // namespace
+}  // namespace testing_support

@@ -71,6 +71,37 @@ TEST(TutorialManager, OffStaysOffAcrossLoadsAndIgnoresHintRequests) {
     EXPECT_FALSE(t.up() || t.down() || t.sides());
 }
 
+// Her first run shows how to steer, in the words of the device she uses,
+// once; and each hint speaks of that device too.
+TEST(TutorialManager, TheFirstRunShowsHowToSteerWithHerDeviceOnce) {
+    struct Device {
+        bool touch;
+        const char *steer, *more, *jump;
+    };
+    for (const Device& d : {Device{true, "SWIPE TO STEER", "LEFT, RIGHT, UP OR DOWN", "SWIPE UP"},
+                            Device{false, "DRAG TO STEER", "OR USE THE ARROW KEYS", "DRAG UP"}}) {
+        SCOPED_TRACE(d.steer);
+        Tutorial t;
+        t.w().input().touchScreen = d.touch;
+        t.Play();
+        TutorialManager& tm = t.tm();
+        EXPECT_TRUE(tm.Steer->activeInHierarchy());
+        EXPECT_EQ(tm.steerWords.line->text, d.steer);
+        EXPECT_EQ(tm.steerMore.line->text, d.more);
+        EXPECT_EQ(t.prefs->GetInt(TutorialLessons::kKey) & TutorialLessons::Steer,
+                  TutorialLessons::Steer);
+        t.Seconds(TutorialManager::kSteerTime);
+        EXPECT_FALSE(tm.Steer->activeSelf());
+        tm.JumpText();
+        EXPECT_EQ(tm.jumpWords.line->text, d.jump);
+
+        t.Again();
+        t.Seconds(1);
+        EXPECT_FALSE(t.tm().Steer->activeSelf()) << "once";
+        EXPECT_TRUE(t.tm().isTutorialPlay);
+    }
+}
+
 // A newcomer's run on the real track's opening: the lessons stand there.
 struct Lessons : Tutorial {
     Lessons() {
@@ -150,7 +181,8 @@ TEST(TutorialCues, AJumpAskedForEarlyWaitsUntilItClearsTheFence) {
     EXPECT_TRUE(t.body().isGrounded()) << "not yet";
     t.Past(*fence[0]);
     EXPECT_FALSE(t.Over());
-    EXPECT_EQ(t.prefs->GetInt(TutorialLessons::kKey), TutorialLessons::Jump);
+    EXPECT_EQ(t.prefs->GetInt(TutorialLessons::kKey) & TutorialLessons::kMoves,
+              TutorialLessons::Jump);
     EXPECT_EQ(t.prefs->GetInt("Tutorial"), 0) << "two lessons to go";
 
     // A jump with no lesson ahead is made at once.
@@ -171,7 +203,8 @@ TEST(TutorialCues, ALessonPassedWithoutItsMoveComesOnceMore) {
     t.body().detectCollisions = false;
     t.Past(*wall[0]);
     t.body().detectCollisions = true;
-    EXPECT_EQ(t.prefs->GetInt(TutorialLessons::kKey), TutorialLessons::Jump);
+    EXPECT_EQ(t.prefs->GetInt(TutorialLessons::kKey) & TutorialLessons::kMoves,
+              TutorialLessons::Jump);
 
     ASSERT_TRUE(t.Until(&Lessons::sides));
     t.runner().RightSwiped();
@@ -179,7 +212,7 @@ TEST(TutorialCues, ALessonPassedWithoutItsMoveComesOnceMore) {
     ASSERT_EQ(train.size(), 1u);
     EXPECT_FLOAT_EQ(train[0]->transform().position().x, 0) << "in her lane";
     t.Past(*train[0]);
-    EXPECT_EQ(t.prefs->GetInt(TutorialLessons::kKey),
+    EXPECT_EQ(t.prefs->GetInt(TutorialLessons::kKey) & TutorialLessons::kMoves,
               TutorialLessons::Jump | TutorialLessons::Lane);
 
     ASSERT_TRUE(t.Until(&Lessons::down)) << "the roll once more";
@@ -189,7 +222,8 @@ TEST(TutorialCues, ALessonPassedWithoutItsMoveComesOnceMore) {
     ASSERT_EQ(wall.size(), 3u);
     t.Past(*wall[0]);
     EXPECT_FALSE(t.Over());
-    EXPECT_EQ(t.prefs->GetInt(TutorialLessons::kKey), TutorialLessons::kMoves);
+    EXPECT_EQ(t.prefs->GetInt(TutorialLessons::kKey) & TutorialLessons::kMoves,
+              TutorialLessons::kMoves);
     EXPECT_EQ(t.prefs->GetInt("Tutorial"), 1);
     EXPECT_FALSE(t.tm().isTutorialPlay);
 }
